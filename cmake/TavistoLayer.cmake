@@ -1,0 +1,27 @@
+# tavisto_layer(NAME DEPS...) builds src/<layer> into the static library tavisto_<layer>
+# and its *_test.cpp files into one GoogleTest binary <layer>_tests.
+function(tavisto_layer layer)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;SOURCES_EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  list(REMOVE_ITEM sources ${tests})
+  foreach(excluded IN LISTS ARG_SOURCES_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
+  if(sources)
+    add_library(tavisto_${layer} STATIC ${sources})
+    target_include_directories(tavisto_${layer} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(tavisto_${layer} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(tavisto_${layer} INTERFACE)
+    target_include_directories(tavisto_${layer} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(tavisto_${layer} INTERFACE ${ARG_DEPS})
+  endif()
+  if(tests)
+    add_executable(${layer}_tests ${tests})
+    target_link_libraries(${layer}_tests PRIVATE tavisto_${layer} ${ARG_TEST_DEPS} GTest::gtest GTest::gtest_main)
+    gtest_discover_tests(${layer}_tests
+      PROPERTIES LABELS ${layer}
+      DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()

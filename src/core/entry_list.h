@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "core/cell_text.h"
+
+namespace tavisto {
+
+/// The six columns of the entry list; their names also form the settings keys of the widths.
+enum Column : int {
+  ROW_COUNT = 0,
+  DIR_PATH = 1,
+  FILE_NAME = 2,
+  DIR_PATH_AFTER = 3,
+  FILE_NAME_AFTER = 4,
+  EDIT_STATE = 5,
+};
+
+inline constexpr int kColumnCount = 6;
+inline constexpr std::array<std::string_view, kColumnCount> kColumnNames = {
+    "ROW_COUNT", "DIR_PATH", "FILE_NAME", "DIR_PATH_AFTER", "FILE_NAME_AFTER", "EDIT_STATE"};
+/// The titles in row 0; column 0 has none.
+inline constexpr std::array<std::string_view, kColumnCount> kColumnTitles = {
+    "", "フォルダパス", "ファイル名", "(変更後)フォルダパス", "(変更後)ファイル名", "変更結果"};
+
+/// The entry list: a table of byte strings with a title row (row 0) and one row per entry.
+/// Cells of rows at or beyond the row count stay stored: lowering the row count hides rows,
+/// raising it shows them again with their cells, and a hidden cell can be written.
+class EntryList {
+ public:
+  /// Told after every change, so that a view can refresh itself later.
+  class Observer {
+   public:
+    virtual ~Observer() = default;
+    virtual void entryListChanged() = 0;
+  };
+
+  /// Row count 2 (the title row and one blank entry row), every cell empty.
+  EntryList() = default;
+  EntryList(const EntryList&) = delete;
+  EntryList& operator=(const EntryList&) = delete;
+
+  int rowCount() const { return m_rowCount; }
+  int entryCount() const { return m_rowCount - 1; }
+  void setRowCount(int rows);
+
+  /// A cell never written reads as empty text.
+  std::string_view cell(Column column, int row) const;
+  const CellText& cellText(Column column, int row) const;
+  void setCell(Column column, int row, std::string_view text) { setCell(column, row, CellText(text)); }
+  void setCell(Column column, int row, CellText text);
+
+  void setObserver(Observer* observer) { m_observer = observer; }
+
+ private:
+  using Row = std::array<CellText, kColumnCount>;
+  // Rows live in fixed-size chunks, so growing the list never copies rows.
+  static constexpr int kChunkRows = 4096;
+
+  Row& storedRow(int row);
+  void changed() {
+    if (m_observer != nullptr) m_observer->entryListChanged();
+  }
+
+  std::vector<std::unique_ptr<Row[]>> m_chunks;
+  int m_rowCount = 2;
+  Observer* m_observer = nullptr;
+};
+
+}  // namespace tavisto

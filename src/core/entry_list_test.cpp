@@ -1,0 +1,46 @@
+#include "core/entry_list.h"
+
+#include <gtest/gtest.h>
+
+namespace tavisto {
+namespace {
+
+TEST(EntryListTest, StartsWithOneBlankEntryRow) {
+  EntryList entries;
+  EXPECT_EQ(entries.rowCount(), 2);
+  EXPECT_EQ(entries.entryCount(), 1);
+  for (int column = 0; column < kColumnCount; ++column) {
+    EXPECT_EQ(entries.cell(static_cast<Column>(column), 0), "");
+    EXPECT_EQ(entries.cell(static_cast<Column>(column), 1), "");
+  }
+}
+
+TEST(EntryListTest, HiddenRowsKeepTheirCells) {
+  EntryList entries;
+  entries.setRowCount(11);
+  for (int row = 1; row <= 10; ++row) entries.setCell(FILE_NAME, row, "f" + std::to_string(row));
+  entries.setRowCount(3);
+  EXPECT_EQ(entries.cell(FILE_NAME, 7), "f7");
+  entries.setCell(EDIT_STATE, 9000, "written while hidden");
+  entries.setRowCount(9001);
+  EXPECT_EQ(entries.cell(FILE_NAME, 10), "f10");
+  EXPECT_EQ(entries.cell(EDIT_STATE, 9000), "written while hidden");
+  EXPECT_EQ(entries.cell(EDIT_STATE, 123456), "");
+  EXPECT_EQ(entries.cell(EDIT_STATE, -1), "");
+}
+
+TEST(EntryListTest, TellsItsObserverOfEveryChange) {
+  struct Counter : EntryList::Observer {
+    int changes = 0;
+    void entryListChanged() override { ++changes; }
+  } counter;
+  EntryList entries;
+  entries.setObserver(&counter);
+  entries.setCell(DIR_PATH, 1, "/a/");
+  entries.setRowCount(5);
+  entries.setRowCount(5);
+  EXPECT_EQ(counter.changes, 2);
+}
+
+}  // namespace
+}  // namespace tavisto

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tavisto {
+
+// What the core needs of the file system. Failures come back as the system's error number
+// (0 for success); the core decides what becomes an error and words its message.
+
+/// A file opened for writing. Writes may be buffered until flush() or close().
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  /// 0, or the error number of a failed write.
+  virtual int write(std::string_view bytes) = 0;
+  /// Hands everything written so far to the system; 0 or an error number.
+  virtual int flush() = 0;
+  /// Flushes and closes; 0 or an error number. Later calls do nothing.
+  virtual int close() = 0;
+};
+
+/// A file opened for reading.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  /// Reads up to size bytes; the count read (0 at the end), or minus the error number.
+  virtual long long read(char* buffer, std::size_t size) = 0;
+};
+
+template <typename File>
+struct Opened {
+  std::unique_ptr<File> file;  // null on failure
+  int error = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  /// Whether path names an existing folder (a link to a folder is a folder).
+  virtual bool isDirectory(const std::string& path) = 0;
+  /// Calls visit with the name of every entry of the folder but "." and "..", in the order
+  /// the file system gives them. False when the folder cannot be listed.
+  virtual bool listDirectory(const std::string& folder,
+                             const std::function<void(std::string_view name)>& visit) = 0;
+  /// Creates the file anew, or empties an existing one.
+  virtual Opened<OutputFile> createFile(const std::string& path) = 0;
+  /// Opens an existing file.
+  virtual Opened<InputFile> openFile(const std::string& path) = 0;
+  /// Moves a file or folder; never replaces an existing target. 0 or an error number.
+  virtual int moveFile(const std::string& from, const std::string& to) = 0;
+  /// The system's text for an error number, as the error messages end with it.
+  virtual std::string errorText(int error) = 0;
+};
+
+}  // namespace tavisto

@@ -1,0 +1,107 @@
+#include "core/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/file_system.h"
+
+namespace tavisto {
+namespace {
+
+class StringInput : public InputFile {
+ public:
+  explicit StringInput(std::string bytes, int failAt = -1) : m_bytes(std::move(bytes)), m_failAt(failAt) {}
+  long long read(char* buffer, std::size_t size) override {
+    if (m_failAt >= 0 && m_position >= static_cast<std::size_t>(m_failAt)) return -5;
+    std::size_t count = std::min(size, m_bytes.size() - m_position);
+    std::memcpy(buffer, m_bytes.data() + m_position, count);
+    m_position += count;
+    return static_cast<long long>(count);
+  }
+
+ private:
+  std::string m_bytes;
+  int m_failAt;
+  std::size_t m_position = 0;
+};
+
+std::vector<std::string> readAll(const std::string& bytes, std::size_t blockSize) {
+  StringInput input(bytes);
+  LineReader reader(input, blockSize);
+  std::vector<std::string> lines;
+  std::string line;
+  while (reader.next(line)) lines.push_back(line);
+  EXPECT_EQ(reader.error(), 0);
+  return lines;
+}
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+TEST(LineReaderTest, FollowsTheTextFileRules) {
+  const LineCase cases[] = {
+      {"empty file", "", {}},
+      {"crlf", "a\r\nbb\r\n", {"a", "bb"}},
+      {"lf", "a\nbb\n", {"a", "bb"}},
+      {"no final break", "a\r\nbb", {"a", "bb"}},
+      {"empty lines", "\r\n\r\nx\r\n", {"", "", "x"}},
+      {"lone cr is dropped", "a\rb\r\nc\r", {"ab", "c"}},
+      {"cr cr lf", "a\r\r\n", {"a"}},
+      {"byte 26 at a line start ends the file", "a\r\n\x1a" "b\r\nc\r\n", {"a"}},
+      {"byte 26 inside a line ends its text", "ab\x1a" "cd\r\nef\r\n", {"ab", "ef"}},
+      {"byte 26 first in the file", "\x1a" "abc", {}},
+      {"tabs are kept", "a\tb\n", {"a\tb"}},
+      {"nul and high bytes", std::string("a\0b\xff\n", 5), {std::string("a\0b\xff", 4)}},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t block : {1u, 2u, 3u, 65536u}) {
+      EXPECT_EQ(readAll(c.bytes, block), c.lines) << c.name << ", block " << block;
+    }
+  }
+}
+
+TEST(LineReaderTest, LinesHaveNoLengthLimit) {
+  std::string longLine(300000, 'x');
+  auto lines = readAll(longLine + "\r\nshort", 4096);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], longLine);
+  EXPECT_EQ(lines[1], "short");
+}
+
+TEST(LineReaderTest, AFailedReadEndsWithItsError) {
+  StringInput input("one\r\ntwo\r\nthree\r\n", 6);
+  LineReader reader(input, 4);
+  std::string line;
+  ASSERT_TRUE(reader.next(line));
+  EXPECT_EQ(line, "one");
+  EXPECT_FALSE(reader.next(line));
+  EXPECT_EQ(reader.error(), 5);
+}
+
+TEST(LineReaderTest, EveryTruncatedPrefixReads) {
+  const std::string valid = "a.txt\r\n/x/y/b c.txt\r\n\tt\rab\x1a z\r\n\r\nlast";
+  const auto full = readAll(valid, 3);
+  ASSERT_EQ(full.size(), 5u);
+  for (std::size_t size = 0; size <= valid.size(); ++size) {
+    auto lines = readAll(valid.substr(0, size), 3);
+    ASSERT_LE(lines.size(), full.size()) << size;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const bool last = i + 1 == lines.size();
+      if (last) {
+        EXPECT_EQ(full[i].compare(0, lines[i].size(), lines[i]), 0) << size;
+      } else {
+        EXPECT_EQ(lines[i], full[i]) << size;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavisto

@@ -1,0 +1,75 @@
+#include "core/load_entries.h"
+
+#include <string_view>
+
+#include "core/entry_list.h"
+#include "core/file_system.h"
+#include "core/path_parts.h"
+#include "core/user_interface.h"
+#include "core/workspace.h"
+
+namespace tavisto {
+
+namespace {
+
+void fillRow(EntryList& entries, int row, const CellText& folder, std::string_view name,
+             LoadSource source) {
+  entries.setCell(DIR_PATH, row, folder);
+  entries.setCell(FILE_NAME, row, name);
+  entries.setCell(ROW_COUNT, row, std::to_string(row));
+  if (source == LoadSource::Drop) {
+    entries.setCell(DIR_PATH_AFTER, row, CellText());
+    entries.setCell(FILE_NAME_AFTER, row, CellText());
+    entries.setCell(EDIT_STATE, row, CellText());
+  }
+}
+
+std::string counterText(LoadSource source, std::size_t path, int nextRow) {
+  std::string text = source == LoadSource::Drop ? "ドロップされたファイルを読み込み中... ( "
+                                                : "コマンドライン引数のファイルを読み込み中... ( ";
+  text += std::to_string(path);
+  text += '/';
+  text += std::to_string(nextRow);
+  text += " )";
+  return text;
+}
+
+}  // namespace
+
+void LoadEntries(Workspace& workspace, const std::vector<std::string>& paths, LoadSource source) {
+  EntryList& entries = workspace.entries;
+  UserInterface& ui = workspace.ui;
+  const int n = static_cast<int>(paths.size());
+  if (source == LoadSource::Drop) {
+    ui.setBusyCursor(true);
+    entries.setRowCount(2);
+  }
+  entries.setRowCount(n + 1);
+
+  int r = 1;
+  for (int i = 1; i <= n; ++i) {
+    const std::string& path = paths[static_cast<std::size_t>(i - 1)];
+    if (ui.option(Option::ConfigInDirectory) && workspace.fs.isDirectory(path)) {
+      const CellText folder(withTrailingDelimiter(path));
+      workspace.fs.listDirectory(std::string(folder.view()), [&](std::string_view name) {
+        fillRow(entries, r, folder, name, source);
+        ++r;
+        entries.setRowCount(entries.rowCount() + 1);
+      });
+      entries.setRowCount(entries.rowCount() - 1);
+    } else {
+      fillRow(entries, r, CellText(folderPart(path)), namePart(path), source);
+      ++r;
+    }
+    ui.setStatusText(counterText(source, static_cast<std::size_t>(i), r));
+    ui.processEvents();
+  }
+  ui.setBusyCursor(false);
+}
+
+void NewNormalClick(Workspace& workspace) {
+  workspace.ui.setRunState(rsStopWait);
+  workspace.entries.setRowCount(2);
+}
+
+}  // namespace tavisto

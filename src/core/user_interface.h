@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string_view>
+
+#include "core/options.h"
+
+namespace tavisto {
+
+/// What the core needs of the main window. The window owns the state behind it (the status
+/// line, the option ticks, the run-state word); the core reads it at the moment it needs it.
+class UserInterface {
+ public:
+  virtual ~UserInterface() = default;
+
+  /// Replaces the status line's text whole.
+  virtual void setStatusText(std::string_view text) = 0;
+  /// Handles the pending window events; any handler of the window may run inside.
+  virtual void processEvents() = 0;
+  /// Asks an OK/Cancel question in an application-modal box; true for OK.
+  virtual bool askOkCancel(std::string_view text, std::string_view caption) = 0;
+  /// Shows the busy (hourglass) cursor or the default cursor.
+  virtual void setBusyCursor(bool busy) = 0;
+
+  virtual bool option(Option option) const = 0;
+  virtual int runState() const = 0;
+  virtual void setRunState(int state) = 0;
+};
+
+}  // namespace tavisto

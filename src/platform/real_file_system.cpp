@@ -1,0 +1,29 @@
+#include "platform/real_file_system.h"
+
+#include "platform/directory.h"
+#include "platform/move_file.h"
+#include "platform/system_error.h"
+#include "platform/text_file.h"
+
+namespace tavisto {
+
+bool RealFileSystem::isDirectory(const std::string& path) { return tavisto::isDirectory(path); }
+
+bool RealFileSystem::listDirectory(const std::string& folder,
+                                   const std::function<void(std::string_view name)>& visit) {
+  return tavisto::listDirectory(folder, visit);
+}
+
+Opened<OutputFile> RealFileSystem::createFile(const std::string& path) {
+  return createTextFile(path);
+}
+
+Opened<InputFile> RealFileSystem::openFile(const std::string& path) { return openTextFile(path); }
+
+int RealFileSystem::moveFile(const std::string& from, const std::string& to) {
+  return tavisto::moveFile(from, to);
+}
+
+std::string RealFileSystem::errorText(int error) { return systemErrorText(error); }
+
+}  // namespace tavisto

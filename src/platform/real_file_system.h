@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/file_system.h"
+
+namespace tavisto {
+
+/// The file system as the system gives it.
+class RealFileSystem : public FileSystem {
+ public:
+  bool isDirectory(const std::string& path) override;
+  bool listDirectory(const std::string& folder,
+                     const std::function<void(std::string_view name)>& visit) override;
+  Opened<OutputFile> createFile(const std::string& path) override;
+  Opened<InputFile> openFile(const std::string& path) override;
+  int moveFile(const std::string& from, const std::string& to) override;
+  std::string errorText(int error) override;
+};
+
+}  // namespace tavisto

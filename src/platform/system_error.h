@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace tavisto {
+
+/// The system's message text for an error number, in the user's locale, at most 256 bytes,
+/// with trailing control characters, blanks and dots removed.
+std::string systemErrorText(int error);
+
+}  // namespace tavisto

@@ -1,0 +1,95 @@
+#include "platform/text_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+
+namespace tavisto {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 16;
+
+int writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+class PosixOutputFile : public OutputFile {
+ public:
+  explicit PosixOutputFile(int fd) : m_fd(fd) { m_buffer.reserve(kBufferSize); }
+  ~PosixOutputFile() override { close(); }
+
+  int write(std::string_view bytes) override {
+    if (m_fd < 0) return EBADF;
+    if (m_buffer.size() + bytes.size() > kBufferSize) {
+      if (int error = flush()) return error;
+      if (bytes.size() >= kBufferSize) return writeAll(m_fd, bytes.data(), bytes.size());
+    }
+    m_buffer.append(bytes);
+    return 0;
+  }
+
+  int flush() override {
+    if (m_fd < 0) return EBADF;
+    int error = writeAll(m_fd, m_buffer.data(), m_buffer.size());
+    m_buffer.clear();
+    return error;
+  }
+
+  int close() override {
+    if (m_fd < 0) return 0;
+    int error = flush();
+    if (::close(m_fd) != 0 && error == 0) error = errno;
+    m_fd = -1;
+    return error;
+  }
+
+ private:
+  int m_fd;
+  std::string m_buffer;
+};
+
+class PosixInputFile : public InputFile {
+ public:
+  explicit PosixInputFile(int fd) : m_fd(fd) {}
+  ~PosixInputFile() override { ::close(m_fd); }
+
+  long long read(char* buffer, std::size_t size) override {
+    for (;;) {
+      ssize_t count = ::read(m_fd, buffer, size);
+      if (count >= 0) return count;
+      if (errno != EINTR) return -static_cast<long long>(errno);
+    }
+  }
+
+ private:
+  int m_fd;
+};
+
+}  // namespace
+
+Opened<OutputFile> createTextFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return {nullptr, errno};
+  return {std::make_unique<PosixOutputFile>(fd), 0};
+}
+
+Opened<InputFile> openTextFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {nullptr, errno};
+  return {std::make_unique<PosixInputFile>(fd), 0};
+}
+
+}  // namespace tavisto
