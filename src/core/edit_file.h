@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/load_entries.h"
+
+namespace tavisto {
+
+struct Workspace;
+
+/// Writes the edit file anew from the entry list: one line per entry, each ended by CR LF.
+/// source is that of the LoadEntries call just before. Raises Error when the file cannot be
+/// created or written, or when a name holds a byte that a line cannot carry.
+void WriteEditFile(Workspace& workspace, LoadSource source);
+
+/// Reads the edit file back into the after-columns, line k into row k. Returns 0, or -1 when
+/// the user cancels at the line-count warning. Raises Error when the file cannot be opened
+/// or read.
+int LoadFromEditFile(Workspace& workspace);
+
+}  // namespace tavisto
