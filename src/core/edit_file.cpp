@@ -1,6 +1,9 @@
 #include "core/edit_file.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -35,10 +38,22 @@ void appendNumber(std::string& text, long long number) {
 
 // LF and CR would break the line, a tab is removed when the line is read back and byte 26
 // ends the line's text or the whole file: a name holding one cannot make the round trip.
+bool isUnwritable(char c) { return c == '\n' || c == '\r' || c == '\t' || c == '\x1a'; }
+
 bool holdsUnwritableByte(std::string_view text) {
-  bool found = false;
-  for (char c : text) found |= (c == '\n') | (c == '\r') | (c == '\t') | (c == '\x1a');
-  return found;
+  // Every unwritable byte is below 0x1B, which names hardly ever hold: eight bytes at a time
+  // are tested for any byte below it, and only such a group is looked at byte by byte.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t group;
+    std::memcpy(&group, p, sizeof group);
+    if (((group - kOnes * 0x1B) & ~group & kHighBits) == 0) continue;
+    if (std::any_of(p, p + 8, isUnwritable)) return true;
+  }
+  return std::any_of(p, end, isUnwritable);
 }
 
 std::string_view nameInLine(std::string_view name, bool withoutExtension) {
@@ -166,14 +181,17 @@ int LoadFromEditFile(Workspace& workspace) {
     status += " )";
     ui.setStatusText(status);
 
-    const std::string_view folder = folderPart(line);
+    // The folder part is what stands before the name part; one scan finds both.
+    const std::string_view whole = line;
+    const std::string_view lineName = namePart(whole);
+    const std::string_view folder = whole.substr(0, whole.size() - lineName.size());
     entries.setCell(DIR_PATH_AFTER, k, folders.cellFor(entries.cellText(DIR_PATH, k), folder));
     if (ui.option(Option::ConfigNotExtension)) {
-      name.assign(namePart(line));
+      name.assign(lineName);
       name += extension(entries.cell(FILE_NAME, k));
       entries.setCell(FILE_NAME_AFTER, k, name);
     } else {
-      entries.setCell(FILE_NAME_AFTER, k, namePart(line));
+      entries.setCell(FILE_NAME_AFTER, k, lineName);
     }
     ui.processEvents();
     ++k;

@@ -397,6 +397,29 @@ TEST_F(EditFileTest, NamesThatALineCannotCarryAreRefused) {
   }
 }
 
+TEST_F(EditFileTest, AnUnwritableByteIsFoundAtAnyPlaceOfALongName) {
+  const std::string plain = "a-long-name-\xe5\x86\x99\xff-of-many-bytes.txt";
+  for (char bad : {'\n', '\r', '\t', '\x1a'}) {
+    for (std::size_t at = 0; at < plain.size(); ++at) {
+      std::string name = plain;
+      name[at] = bad;
+      loadNames({plain, name});
+      EXPECT_EQ(errorOf([&] { WriteEditFile(workspace, LoadSource::Drop); }),
+                "編集用テキストファイルに書けない文字(改行・タブ等)を含む名前があります ( 2 行目 )")
+          << int(bad) << " at " << at;
+    }
+  }
+  // Other control bytes and every byte from 0x1B up make the trip.
+  std::string others;
+  for (int c = 1; c < 256; ++c) {
+    if (c != '\n' && c != '\r' && c != '\t' && c != 0x1a && c != '/') others += static_cast<char>(c);
+  }
+  loadNames({others});
+  WriteEditFile(workspace, LoadSource::Drop);
+  EXPECT_EQ(LoadFromEditFile(workspace), 0);
+  EXPECT_EQ(after(1), (Entry{"", others}));
+}
+
 TEST_F(EditFileTest, ANameOnlyRefusedAfterAnOptionChangeStopsTheWriting) {
   loadNames({"a.txt", "b.x\ty", "c"});
   ui.setOption(Option::ConfigNotExtension, true);
