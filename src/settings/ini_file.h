@@ -45,8 +45,7 @@ class IniFile {
 
   /// Replaces the value on the key's line (the key keeps the name it has there), or adds
   /// "key=value" after the last line of its section, or adds the section at the end of the
-  /// file. A value is cut at its first line break, which
-  /// a line cannot hold.
+  /// file. A value is cut at its first line break, which a line cannot hold.
   void writeString(std::string_view section, std::string_view key, std::string_view value);
   /// Writes the integer in decimal.
   void writeInteger(std::string_view section, std::string_view key, int value);
