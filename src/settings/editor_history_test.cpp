@@ -51,9 +51,11 @@ TEST(EditorHistoryTest, TheCurrentPathMayBeAnItemOfTheHistory) {
   UpdateEditorHistory(history, history.items[1]);
   EXPECT_EQ(history.items, (std::vector<std::string>{"b", "a", "b"}));
   // The last item of a full history is deleted before the path goes on top.
-  EditorHistory full{{"a", "b", "c"}, 3};
+  // (Paths long enough to live on the heap, so that a sanitizer sees a use after the delete.)
+  const std::string a(40, 'a'), b(40, 'b'), c(40, 'c');
+  EditorHistory full{{a, b, c}, 3};
   UpdateEditorHistory(full, full.items[2]);
-  EXPECT_EQ(full.items, (std::vector<std::string>{"c", "a", "b"}));
+  EXPECT_EQ(full.items, (std::vector<std::string>{c, a, b}));
 }
 
 }  // namespace
