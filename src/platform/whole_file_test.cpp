@@ -48,6 +48,11 @@ TEST(ReadWholeFileTest, GivesTheReasonWhenItCannotRead) {
   EXPECT_EQ(readWholeFile(folder / "sub").error, EISDIR);
   // A fifo without a writer must not block the reader.
   EXPECT_EQ(readWholeFile(folder / "fifo").error, EINVAL);
+  folder.write("huge", "");
+  std::filesystem::resize_file(folder / "huge", kWholeFileLimit + 1);  // sparse: costs no disk
+  WholeFile huge = readWholeFile(folder / "huge");
+  EXPECT_EQ(huge.error, EFBIG);
+  EXPECT_TRUE(huge.bytes.empty());
 }
 
 TEST(ReplaceFileTest, CreatesAndReplacesLeavingNothingElse) {

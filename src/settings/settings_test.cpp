@@ -265,6 +265,13 @@ TEST(SettingsTest, AnUnwritableFileGivesTheErrorAndStaysAsItWas) {
   expectSaveRefused(folder / "tavisto.ini");
   EXPECT_EQ(folder.read("tavisto.ini"), old);
 
+  // Too big to be read whole: replacing it would lose what could not be read.
+  folder.write("huge.ini", "");
+  std::filesystem::resize_file(folder / "huge.ini", 100 << 20);
+  expectDefaults(LoadSettingsFile(folder / "huge.ini", kDefaults));
+  expectSaveRefused(folder / "huge.ini");
+  EXPECT_EQ(std::filesystem::file_size(folder / "huge.ini"), 100u << 20);
+
   folder.makeFolder("folder.ini");
   expectDefaults(LoadSettingsFile(folder / "folder.ini", kDefaults));
   expectSaveRefused(folder / "folder.ini");
