@@ -15,28 +15,12 @@
 #include <gtest/gtest.h>
 
 #include "core/temp_folder.h"
+#include "platform/testing/process_state.h"
 
 namespace tavisto {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// 'R', 'S', 'Z' (ended, not reaped) ... from /proc; 0 when the process is gone (reaped).
-char processState(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return 0;
-  auto close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
-}
-
-bool becomesGone(int pid) {
-  for (int i = 0; i < 500; ++i) {
-    if (processState(pid) == 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
 
 void writeScript(const TempFolder& folder, const std::string& name, const std::string& body) {
   folder.write(name, "#!/bin/sh\n" + body);
@@ -85,7 +69,7 @@ TEST_P(ChildProcessWait, AnAbandonedChildIsReapedWhenItEnds) {
   }
   EXPECT_EQ(processState(pid), 'S') << "abandoning leaves the child running";
   kill(pid, SIGTERM);
-  EXPECT_TRUE(becomesGone(pid)) << "state " << processState(pid);
+  EXPECT_TRUE(waitUntilGone(pid)) << "state " << processState(pid);
 }
 
 TEST(ChildProcess, PassesTheWordsAsTheyAre) {

@@ -15,6 +15,7 @@
 
 #include "core/temp_folder.h"
 #include "platform/process.h"
+#include "platform/testing/display_variable.h"
 
 #ifdef TAVISTO_X11_TEST_EDITOR
 #include <xcb/xcb.h>
@@ -25,29 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-// Sets DISPLAY for one test and puts the old value back.
-class DisplayVariable {
- public:
-  explicit DisplayVariable(const char* value) {
-    if (const char* old = getenv("DISPLAY")) m_old = old;
-    if (value != nullptr) {
-      setenv("DISPLAY", value, 1);
-    } else {
-      unsetenv("DISPLAY");
-    }
-  }
-  ~DisplayVariable() {
-    if (m_old) {
-      setenv("DISPLAY", m_old->c_str(), 1);
-    } else {
-      unsetenv("DISPLAY");
-    }
-  }
-
- private:
-  std::optional<std::string> m_old;
-};
 
 TEST(X11WindowsWithoutDisplay, FindNothingAndReturnAtOnce) {
   DisplayVariable display(nullptr);
@@ -68,8 +46,8 @@ TEST(X11WindowsWithoutDisplay, FindNothingAndReturnAtOnce) {
 class X11Windows : public testing::Test {
  protected:
   void SetUp() override {
-    const char* display = getenv("TAVISTO_TEST_DISPLAY");
-    if (display == nullptr || *display == '\0') GTEST_SKIP() << "TAVISTO_TEST_DISPLAY is not set (./test sets it)";
+    const char* display = DisplayVariable::testDisplay();
+    if (display == nullptr) GTEST_SKIP() << "TAVISTO_TEST_DISPLAY is not set (./test sets it)";
     m_display.emplace(display);
   }
   void TearDown() override { m_display.reset(); }
