@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateTime>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -27,6 +26,7 @@
 #include "core/rename_run.h"
 #include "core/undo_files.h"
 #include "editor/editor_control.h"
+#include "platform/coarse_clock.h"
 
 namespace tavisto {
 
@@ -257,13 +257,14 @@ QAction* MainWindow::action(const char* objectName) const {
 
 QString MainWindow::statusText() const { return m_status->statusText(); }
 
-void MainWindow::setStatusText(std::string_view text) { m_status->setStatusText(fromBytes(text)); }
+void MainWindow::setStatusText(std::string_view text) { m_status->setStatusText(text); }
 
 void MainWindow::processEvents() {
-  const qint64 now = QDateTime::currentMSecsSinceEpoch();
-  if (now - m_lastEventsProcessed < kEventSliceMs && now >= m_lastEventsProcessed) return;
+  // Called once per item of a long step: the clock read must cost next to nothing, and it
+  // must be steady, so that a change of the wall clock cannot stop the slices.
+  if (coarseMilliseconds() - m_lastEventsProcessed < kEventSliceMs) return;
   QCoreApplication::processEvents();
-  m_lastEventsProcessed = QDateTime::currentMSecsSinceEpoch();
+  m_lastEventsProcessed = coarseMilliseconds();
 }
 
 bool MainWindow::askOkCancel(std::string_view text, std::string_view caption) {
