@@ -234,22 +234,3 @@ int main(int argc, char** argv) {
   g_setup.reset();
   return 0;
 }
-#include "app/entry_table_model.h"
-namespace {
-void BM_TmpRefresh(benchmark::State& state) {
-  Setup& s = setup();
-  auto* model = static_cast<tavisto::EntryTableModel*>(s.window->grid()->model());
-  double refresh = 0, paint = 0;
-  for (auto _ : state) {
-    auto start = Clock::now();
-    model->refresh();
-    refresh += millisecondsSince(start);
-    start = Clock::now();
-    QCoreApplication::processEvents();
-    paint += millisecondsSince(start);
-  }
-  state.counters["refresh"] = refresh / state.iterations();
-  state.counters["paint"] = paint / state.iterations();
-}
-BENCHMARK(BM_TmpRefresh)->Unit(benchmark::kMillisecond);
-}
