@@ -181,7 +181,10 @@ void requestWindowClose(WindowId window, int pid) {
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
   }
-  xcb_flush(display.connection());
+  // A round trip before the connection closes: the server may drop requests that are
+  // still unread when a client goes.
+  free(xcb_get_input_focus_reply(display.connection(), xcb_get_input_focus(display.connection()),
+                                 nullptr));
 }
 
 }  // namespace tavisto

@@ -54,14 +54,16 @@ int main(int argc, char** argv) {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(connection)) return 3;
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  // Every property is in place before the window can be seen, as with a real toolkit.
+  xcb_atom_t pidAtom = atom(connection, "_NET_WM_PID");
+  xcb_atom_t protocols = atom(connection, "WM_PROTOCOLS");
+  xcb_atom_t deleteWindow = atom(connection, "WM_DELETE_WINDOW");
   xcb_window_t window = xcb_generate_id(connection);
   xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 200, 100, 0,
                     XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
   uint32_t pid = static_cast<uint32_t>(getpid());
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(connection, "_NET_WM_PID"),
-                      XCB_ATOM_CARDINAL, 32, 1, &pid);
-  xcb_atom_t protocols = atom(connection, "WM_PROTOCOLS");
-  xcb_atom_t deleteWindow = atom(connection, "WM_DELETE_WINDOW");
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, pidAtom, XCB_ATOM_CARDINAL, 32,
+                      1, &pid);
   if (takesDelete) {
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, protocols, XCB_ATOM_ATOM, 32,
                         1, &deleteWindow);
