@@ -1,0 +1,93 @@
+#include "app/entry_table_model.h"
+
+#include <QFile>
+
+namespace tavisto {
+
+namespace {
+
+QString shown(std::string_view bytes) {
+  return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+}  // namespace
+
+EntryTableModel::EntryTableModel(EntryList& entries, QObject* parent)
+    : QAbstractTableModel(parent), m_entries(entries), m_rows(entries.entryCount()) {
+  m_entries.setObserver(this);
+}
+
+EntryTableModel::~EntryTableModel() { m_entries.setObserver(nullptr); }
+
+int EntryTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : m_rows;
+}
+
+int EntryTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kColumnCount - 1;
+}
+
+QVariant EntryTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      return shown(m_entries.cell(listColumn(index.column()), index.row() + 1));
+    default:
+      return {};
+  }
+}
+
+bool EntryTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || role != Qt::EditRole) return false;
+  // Only a cell the user changed is encoded back: a name that is not valid text in the locale
+  // is shown with replacement characters, and an editor that closes unchanged must keep its bytes.
+  if (value.toString() == data(index, Qt::EditRole).toString()) return true;
+  const QByteArray bytes = QFile::encodeName(value.toString());
+  m_entries.setCell(listColumn(index.column()), index.row() + 1,
+                    std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+  return true;
+}
+
+Qt::ItemFlags EntryTableModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+QVariant EntryTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return {};
+  if (orientation == Qt::Horizontal) {
+    if (section < 0 || section >= kColumnCount - 1) return {};
+    return shown(m_entries.cell(listColumn(section), 0));
+  }
+  if (section < 0 || section >= m_rows) return {};
+  return shown(m_entries.cell(ROW_COUNT, section + 1));
+}
+
+void EntryTableModel::entryListChanged() {
+  if (m_refreshQueued) return;
+  m_refreshQueued = true;
+  QMetaObject::invokeMethod(this, &EntryTableModel::refresh, Qt::QueuedConnection);
+}
+
+void EntryTableModel::refresh() {
+  m_refreshQueued = false;
+  const int rows = std::max(0, m_entries.entryCount());
+  if (rows > m_rows) {
+    beginInsertRows({}, m_rows, rows - 1);
+    m_rows = rows;
+    endInsertRows();
+  } else if (rows < m_rows) {
+    beginRemoveRows({}, rows, m_rows - 1);
+    m_rows = rows;
+    endRemoveRows();
+  }
+  emit headerDataChanged(Qt::Horizontal, 0, kColumnCount - 2);
+  if (m_rows > 0) {
+    emit dataChanged(index(0, 0), index(m_rows - 1, kColumnCount - 2), {Qt::DisplayRole, Qt::EditRole});
+    emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
+  }
+}
+
+}  // namespace tavisto

@@ -1,0 +1,72 @@
+#include "app/entry_table_model.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace tavisto {
+namespace {
+
+class EntryTableModelTest : public ::testing::Test {
+ protected:
+  void settle() { QCoreApplication::processEvents(); }
+
+  EntryList entries;
+  EntryTableModel model{entries};
+  QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+};
+
+TEST_F(EntryTableModelTest, ShowsTheListWithRowNumbersAndTitlesAsHeaders) {
+  entries.setCell(DIR_PATH, 0, "フォルダパス");
+  entries.setCell(EDIT_STATE, 0, "変更結果");
+  entries.setCell(ROW_COUNT, 1, "1");
+  entries.setCell(DIR_PATH, 1, "/home/u/");
+  entries.setCell(FILE_NAME, 1, "a.txt");
+  settle();
+  EXPECT_EQ(model.rowCount(), 1);
+  EXPECT_EQ(model.columnCount(), 5);
+  EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "フォルダパス");
+  EXPECT_EQ(model.headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), "変更結果");
+  EXPECT_EQ(model.headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), "1");
+  EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), "/home/u/");
+  EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), "a.txt");
+}
+
+TEST_F(EntryTableModelTest, FollowsTheRowCountOnceAPass) {
+  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+  entries.setRowCount(100001);
+  for (int row = 1; row <= 100000; ++row) entries.setCell(FILE_NAME, row, "name");
+  EXPECT_EQ(model.rowCount(), 1);  // nothing is shown before the event loop runs
+  settle();
+  EXPECT_EQ(model.rowCount(), 100000);
+  EXPECT_EQ(inserted.count(), 1);
+  entries.setRowCount(1);
+  settle();
+  EXPECT_EQ(model.rowCount(), 0);
+  EXPECT_EQ(removed.count(), 1);
+  entries.setRowCount(3);
+  settle();
+  EXPECT_EQ(model.data(model.index(1, 1), Qt::DisplayRole).toString(), "name");
+}
+
+TEST_F(EntryTableModelTest, AnEditedCellIsWrittenIntoTheList) {
+  EXPECT_TRUE(model.setData(model.index(0, 3), QString("新しい名前.txt"), Qt::EditRole));
+  EXPECT_EQ(entries.cell(FILE_NAME_AFTER, 1), "新しい名前.txt");
+  EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+}
+
+TEST_F(EntryTableModelTest, NamesThatAreNotUtf8KeepTheirBytesUnlessEdited) {
+  entries.setCell(FILE_NAME, 1, "\xff\xfe.txt");
+  settle();
+  const QModelIndex cell = model.index(0, 1);
+  // A cell editor that closes without a change hands the shown text back.
+  EXPECT_TRUE(model.setData(cell, model.data(cell, Qt::EditRole), Qt::EditRole));
+  EXPECT_EQ(entries.cell(FILE_NAME, 1), "\xff\xfe.txt");
+  EXPECT_TRUE(model.setData(cell, QString("b.txt"), Qt::EditRole));
+  EXPECT_EQ(entries.cell(FILE_NAME, 1), "b.txt");
+}
+
+}  // namespace
+}  // namespace tavisto

@@ -1,0 +1,277 @@
+#include "app/main_window.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/entry_table_model.h"
+#include "app/error_box.h"
+#include "app/status_line.h"
+#include "core/load_entries.h"
+#include "core/rename_run.h"
+#include "core/undo_files.h"
+#include "editor/editor_control.h"
+
+namespace tavisto {
+
+namespace {
+
+constexpr const char* kStartText =
+    "ファイルをドロップしてください。起動したエディタ上で編集し、保存してから終了し、[変更開始(F5)]してください";
+
+// Pending events are handled at most this often during long steps: often enough to answer
+// input at once, seldom enough not to cost more than the step.
+constexpr qint64 kEventSliceMs = 8;
+
+struct OptionItem {
+  Option option;
+  const char* name;
+  const char* caption;
+  QKeySequence shortcut;
+};
+
+QString fromBytes(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void useJapaneseGothic(QWidget* window) {
+  const QStringList families = QFontDatabase::families();
+  for (const char* family : {"IPAPGothic", "IPAexGothic", "Noto Sans CJK JP", "IPAGothic"}) {
+    if (!families.contains(QString::fromLatin1(family))) continue;
+    QFont font(QString::fromLatin1(family));
+    font.setPixelSize(12);
+    window->setFont(font);
+    return;
+  }
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Files files, QWidget* parent)
+    : QMainWindow(parent),
+      m_files(std::move(files)),
+      m_workspace{m_entries, *this, m_fileSystem, m_files.programFolder},
+      m_editor(std::make_unique<EditorControl>(m_workspace, *this)) {
+  m_boxes.askOkCancel = [this](const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.setWindowModality(Qt::ApplicationModal);
+    return box.exec() == QMessageBox::Ok;
+  };
+  m_boxes.showError = [this](const std::string& message) { showErrorBox(this, message); };
+
+  setWindowTitle(QStringLiteral("Tavisto"));
+  setAcceptDrops(true);
+  useJapaneseGothic(this);
+  createControls();
+  createMenu();
+  qApp->installEventFilter(this);
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { close(); });
+
+  guarded([this] {
+    setWindowTitle(captionText(TAVISTO_FILE_VERSION, TAVISTO_LEGAL_COPYRIGHT));
+    for (int column = 1; column < kColumnCount; ++column) {
+      m_entries.setCell(static_cast<Column>(column), 0, kColumnTitles[static_cast<std::size_t>(column)]);
+    }
+    m_entries.setCell(ROW_COUNT, 1, "1");
+    setStatusText(kStartText);
+    loadSettings();
+  });
+}
+
+MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+
+QString MainWindow::captionText(const std::string& fileVersion, const std::string& legalCopyright) {
+  return QStringLiteral("Tavisto") + QStringLiteral("   Ver ") + QString::fromStdString(fileVersion).trimmed() +
+         QStringLiteral("   ") + QString::fromStdString(legalCopyright);
+}
+
+void MainWindow::createControls() {
+  setMinimumSize(120, 120);
+  m_model = new EntryTableModel(m_entries, this);
+  m_grid = new QTableView;
+  m_grid->setObjectName("stgMain");
+  m_grid->setModel(m_model);
+  m_grid->setToolTip(QStringLiteral("ここで変更した物も適用されます"));
+  m_grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+  m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+  m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  m_grid->setTabKeyNavigation(true);
+  m_grid->setWordWrap(false);
+  m_grid->horizontalHeader()->setSectionsMovable(false);
+  m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  m_grid->horizontalHeader()->setDefaultSectionSize(100);
+  m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  m_grid->verticalHeader()->setDefaultSectionSize(qMax(14, m_grid->fontMetrics().height() + 4));
+  m_grid->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  m_grid->setMinimumHeight(0);
+
+  m_optionGroup = new QGroupBox(QStringLiteral("基本的な設定"));
+  m_optionGroup->setObjectName("grbOption");
+  m_editorPathLabel = new QLabel(QStringLiteral("利用するエディタのフルパス(&A)"));
+  m_editorPathLabel->setObjectName("lblEditerPath");
+  m_editorPath = new QComboBox;
+  m_editorPath->setObjectName("cmbEditerPath");
+  m_editorPath->setEditable(true);
+  m_editorPath->setInsertPolicy(QComboBox::NoInsert);
+  m_editorPath->setToolTip(QStringLiteral("メモ帳はファイル名だけでも可です"));
+  m_editorPath->setFixedWidth(345);
+  m_editorPath->lineEdit()->installEventFilter(this);
+  m_editorPathLabel->setBuddy(m_editorPath);
+  m_browse = new QPushButton(QStringLiteral("参照(&B)..."));
+  m_browse->setObjectName("cmdBrowse");
+  m_browse->setMinimumWidth(57);
+  m_status = new StatusLine;
+  m_status->setObjectName("stbMain");
+  auto* statusBar = new QStatusBar;
+  statusBar->setSizeGripEnabled(false);
+  statusBar->addWidget(m_status, 1);
+
+  auto* pathRow = new QHBoxLayout;
+  pathRow->addWidget(m_editorPath);
+  pathRow->addWidget(m_browse);
+  pathRow->addStretch(1);
+  auto* groupLayout = new QVBoxLayout(m_optionGroup);
+  groupLayout->setContentsMargins(6, 4, 2, 0);
+  groupLayout->setSpacing(2);
+  groupLayout->addWidget(m_editorPathLabel);
+  groupLayout->addLayout(pathRow);
+  groupLayout->addStretch(1);
+  groupLayout->addWidget(statusBar);
+  m_optionGroup->setMinimumHeight(0);
+
+  // The grid takes what the option group leaves; a part dragged below 30 pixels collapses.
+  m_splitter = new QSplitter(Qt::Vertical);
+  m_splitter->setObjectName("splMain");
+  m_splitter->addWidget(m_grid);
+  m_splitter->addWidget(m_optionGroup);
+  m_splitter->setHandleWidth(8);
+  m_splitter->setOpaqueResize(false);
+  m_splitter->setChildrenCollapsible(true);
+  m_splitter->setStretchFactor(0, 1);
+  m_splitter->setStretchFactor(1, 0);
+  m_grid->setMinimumHeight(30);
+  m_optionGroup->setMinimumHeight(30);
+  m_splitter->setSizes({314, 87});
+  setCentralWidget(m_splitter);
+
+  setTabOrder(m_grid, m_editorPath);
+  setTabOrder(m_editorPath, m_browse);
+
+  connect(m_browse, &QPushButton::clicked, this, [this] { guarded([this] { browseForEditor(); }); });
+  connect(m_editorPath, &QComboBox::activated, this, [this](int) { guarded([this] { updateEditorHistory(); }); });
+  resize(536, 409);
+}
+
+void MainWindow::createMenu() {
+  auto addCommand = [this](QMenu* menu, const char* name, const char* caption, QKeySequence shortcut,
+                           std::function<void()> command) {
+    QAction* item = menu->addAction(QString::fromUtf8(caption));
+    item->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty()) item->setShortcut(shortcut);
+    item->setShortcutContext(Qt::WindowShortcut);
+    connect(item, &QAction::triggered, this, [this, command = std::move(command)] { guarded(command); });
+    return item;
+  };
+
+  QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+  file->setObjectName("File2");
+  addCommand(file, "NewNormal", "新規作成(&N)", {}, [this] { NewNormalClick(m_workspace); })->setVisible(false);
+  QAction* hiddenSeparator = file->addSeparator();
+  hiddenSeparator->setObjectName("N2");
+  hiddenSeparator->setVisible(false);
+  addCommand(file, "ExitNoSave", "設定を保存せずに終了(&Y)", {}, [this] {
+    setRunState(rsNoSave);
+    close();
+  });
+  addCommand(file, "ExitNormal", "終了(&X)", {}, [this] {
+    setRunState(rsNormal);
+    close();
+  });
+
+  QMenu* run = menuBar()->addMenu(QStringLiteral("実行(&R)"));
+  run->setObjectName("Run1");
+  addCommand(run, "NowEditStart", "変更開始(&E)", Qt::Key_F5, [this] { ExecuteRename(m_workspace); });
+  run->addSeparator()->setObjectName("N3");
+  addCommand(run, "GetDataFromEditor", "エディタからデータを受け取る(&D)", Qt::Key_F7,
+             [this] { m_editor->GetDataFromEditorClick(); });
+  addCommand(run, "UndoLoad", "アンドゥ用ファイルを読み込む(&U)", Qt::Key_F8, [this] { LoadUndoFiles(m_workspace); });
+
+  QMenu* config = menuBar()->addMenu(QStringLiteral("設定(&O)"));
+  config->setObjectName("Config1");
+  QMenu* confirm = nullptr;
+  const OptionItem items[] = {
+      {Option::ConfigAfterQuitJustChange, "ConfigAfterQuitJustChange", "エディタ終了後、直ちに変更開始する(&E)", {}},
+      {Option::ConfigNoDirEdit, "ConfigNoDirEdit", "フォルダパスも変更の対象とする(&F)", Qt::Key_F10},
+      {Option::ConfigExRunQuit, "ConfigExRunQuit", "変更後にプログラムを終了する(&G)", Qt::Key_F11},
+      {Option::ConfigQuitEditorQuit, "ConfigQuitEditorQuit", "終了時に、起動したエディタも終了させる(&H)", {}},
+      {Option::ConfigNotExtension, "ConfigNotExtension", "拡張子を変更の対象にしない(&I)", {}},
+      {Option::ConfigInDirectory, "ConfigInDirectory", "渡されたフォルダは中身を対象とする(&G)", {}},
+      {Option::ConfigConfilmNameEdit, "ConfigConfilmNameEdit", "ファイル名を変更する前に確認しない(&A)", {}},
+      {Option::ConfigConfilmRunQuitError, "ConfigConfilmRunQuitError", "自動終了時、エラーが有ったら終了しない(&B)", {}},
+  };
+  for (const OptionItem& item : items) {
+    if (item.option == Option::ConfigConfilmNameEdit) {
+      config->addSeparator()->setObjectName("N1");
+      confirm = config->addMenu(QStringLiteral("確認(&C)"));
+      confirm->setObjectName("ConfigConfilm");
+    }
+    QMenu* menu = confirm != nullptr ? confirm : config;
+    QAction* action = menu->addAction(QString::fromUtf8(item.caption));
+    action->setObjectName(QString::fromLatin1(item.name));
+    action->setCheckable(true);
+    if (!item.shortcut.isEmpty()) action->setShortcut(item.shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    m_options[static_cast<std::size_t>(item.option)] = action;
+  }
+}
+
+QAction* MainWindow::action(const char* objectName) const {
+  return findChild<QAction*>(QString::fromLatin1(objectName));
+}
+
+QString MainWindow::statusText() const { return m_status->statusText(); }
+
+void MainWindow::setStatusText(std::string_view text) { m_status->setStatusText(fromBytes(text)); }
+
+void MainWindow::processEvents() {
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  if (now - m_lastEventsProcessed < kEventSliceMs && now >= m_lastEventsProcessed) return;
+  QCoreApplication::processEvents();
+  m_lastEventsProcessed = QDateTime::currentMSecsSinceEpoch();
+}
+
+bool MainWindow::askOkCancel(std::string_view text, std::string_view caption) {
+  return m_boxes.askOkCancel(fromBytes(text), fromBytes(caption));
+}
+
+void MainWindow::setBusyCursor(bool busy) {
+  if (busy && m_busyDepth == 0) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_busyDepth = 1;
+  } else if (!busy && m_busyDepth > 0) {
+    QApplication::restoreOverrideCursor();
+    m_busyDepth = 0;
+  }
+}
+
+bool MainWindow::option(Option which) const { return m_options[static_cast<std::size_t>(which)]->isChecked(); }
+
+}  // namespace tavisto

@@ -1,0 +1,211 @@
+#include "core/edit_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "core/entry_list.h"
+#include "core/error.h"
+#include "core/file_system.h"
+#include "core/line_reader.h"
+#include "core/path_parts.h"
+#include "core/user_interface.h"
+#include "core/workspace.h"
+
+namespace tavisto {
+
+namespace {
+
+constexpr std::string_view kWritingStatus = "編集用テキストファイルに書き込み中...";
+constexpr std::string_view kWriteFailed = "編集用テキストファイルの操作に失敗しました (";
+constexpr std::string_view kUnwritableName =
+    "編集用テキストファイルに書けない文字(改行・タブ等)を含む名前があります ( ";
+constexpr std::string_view kReadingStatus = "編集用テキストファイルから読み込み中... ( ";
+constexpr std::string_view kReadFailed = "ファイルの操作に失敗しました (";
+constexpr std::string_view kReceivedStatus = "エディタからデータを受け取りました";
+constexpr std::string_view kLineCountCaption = "行数違い警告";
+constexpr std::string_view kCancelledStatus = "処理中断 ( 行数違いに対する、ユーザによる中断 )";
+constexpr std::string_view kLineBreak = "\r\n";
+
+void appendNumber(std::string& text, long long number) {
+  char digits[24];
+  char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  text.append(digits, end);
+}
+
+// LF and CR would break the line, a tab is removed when the line is read back and byte 26
+// ends the line's text or the whole file: a name holding one cannot make the round trip.
+bool isUnwritable(char c) { return c == '\n' || c == '\r' || c == '\t' || c == '\x1a'; }
+
+bool holdsUnwritableByte(std::string_view text) {
+  // Every unwritable byte is below 0x1B, which names hardly ever hold: eight bytes at a time
+  // are tested for any byte below it, and only such a group is looked at byte by byte.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t group;
+    std::memcpy(&group, p, sizeof group);
+    if (((group - kOnes * 0x1B) & ~group & kHighBits) == 0) continue;
+    if (std::any_of(p, p + 8, isUnwritable)) return true;
+  }
+  return std::any_of(p, end, isUnwritable);
+}
+
+std::string_view nameInLine(std::string_view name, bool withoutExtension) {
+  return withoutExtension ? nameWithoutExtension(name) : name;
+}
+
+/// The first entry row whose line would hold an unwritable byte; 0 when there is none.
+int firstUnwritableRow(const EntryList& entries, int entryCount, bool withFolder,
+                       bool withoutExtension) {
+  for (int row = 1; row <= entryCount; ++row) {
+    if (withFolder && holdsUnwritableByte(entries.cell(DIR_PATH, row))) return row;
+    if (holdsUnwritableByte(nameInLine(entries.cell(FILE_NAME, row), withoutExtension))) return row;
+  }
+  return 0;
+}
+
+[[noreturn]] void raiseUnwritable(int row) {
+  std::string message(kUnwritableName);
+  appendNumber(message, row);
+  message += " 行目 )";
+  throw Error(message);
+}
+
+[[noreturn]] void raiseFailure(std::string_view prefix, FileSystem& fs, int error) {
+  std::string message(prefix);
+  message += fs.errorText(error);
+  message += ')';
+  throw Error(message);
+}
+
+std::string lineCountWarning(int entries, int lines) {
+  std::string text = "元の行数=";
+  appendNumber(text, entries);
+  text += " 後の行数=";
+  appendNumber(text, lines);
+  text += "  行数が違っているので、予想外の結果になるおそれがあります。続行しますか?";
+  return text;
+}
+
+/// Holds the after-folder of the row before, so that a folder that many lines share is
+/// stored once, as the loaded folders are.
+class FolderCells {
+ public:
+  CellText cellFor(const CellText& ownFolder, std::string_view folder) {
+    if (folder.empty()) return CellText();
+    if (ownFolder.view() == folder) return ownFolder;
+    if (m_last.view() != folder) m_last = CellText(folder);
+    return m_last;
+  }
+
+ private:
+  CellText m_last;
+};
+
+}  // namespace
+
+void WriteEditFile(Workspace& workspace, LoadSource source) {
+  EntryList& entries = workspace.entries;
+  UserInterface& ui = workspace.ui;
+  if (source == LoadSource::CommandLine) ui.setStatusText(kWritingStatus);
+
+  // The folder option is read once for the whole file; reading it before the check lets the
+  // check see exactly the lines that will be written.
+  const bool withFolder = ui.option(Option::ConfigNoDirEdit);
+  const int entryCount = entries.rowCount() - 1;
+  if (int row = firstUnwritableRow(entries, entryCount, withFolder,
+                                   ui.option(Option::ConfigNotExtension))) {
+    raiseUnwritable(row);
+  }
+
+  Opened<OutputFile> opened = workspace.fs.createFile(workspace.editFilePath());
+  if (opened.file == nullptr) raiseFailure(kWriteFailed, workspace.fs, opened.error);
+  OutputFile& file = *opened.file;
+
+  std::string total;
+  appendNumber(total, entryCount);
+  total += " )";
+  std::string status(kWritingStatus);
+  status += " ( ";
+  const std::size_t counterStart = status.size();
+  std::string line;
+  for (int row = 1; row <= entryCount; ++row) {
+    const bool withoutExtension = ui.option(Option::ConfigNotExtension);
+    line.clear();
+    if (withFolder) line += entries.cell(DIR_PATH, row);
+    line += nameInLine(entries.cell(FILE_NAME, row), withoutExtension);
+    // The check above saw the list before any event ran; a handler may have changed an
+    // option or a cell since.
+    if (holdsUnwritableByte(line)) {
+      file.close();
+      raiseUnwritable(row);
+    }
+    line += kLineBreak;
+    if (int error = file.write(line)) {
+      file.close();
+      raiseFailure(kWriteFailed, workspace.fs, error);
+    }
+    status.resize(counterStart);
+    appendNumber(status, row);
+    status += '/';
+    status += total;
+    ui.setStatusText(status);
+    ui.processEvents();
+  }
+  if (int error = file.close()) raiseFailure(kWriteFailed, workspace.fs, error);
+}
+
+int LoadFromEditFile(Workspace& workspace) {
+  EntryList& entries = workspace.entries;
+  UserInterface& ui = workspace.ui;
+  Opened<InputFile> opened = workspace.fs.openFile(workspace.editFilePath());
+  if (opened.file == nullptr) raiseFailure(kReadFailed, workspace.fs, opened.error);
+
+  LineReader reader(*opened.file);
+  FolderCells folders;
+  std::string line;
+  std::string name;
+  std::string status(kReadingStatus);
+  const std::size_t counterStart = status.size();
+  int k = 1;
+  while (reader.next(line)) {
+    if (line.find('\t') != std::string::npos) std::erase(line, '\t');
+    status.resize(counterStart);
+    appendNumber(status, k);
+    status += " )";
+    ui.setStatusText(status);
+
+    // The folder part is what stands before the name part; one scan finds both.
+    const std::string_view whole = line;
+    const std::string_view lineName = namePart(whole);
+    const std::string_view folder = whole.substr(0, whole.size() - lineName.size());
+    entries.setCell(DIR_PATH_AFTER, k, folders.cellFor(entries.cellText(DIR_PATH, k), folder));
+    if (ui.option(Option::ConfigNotExtension)) {
+      name.assign(lineName);
+      name += extension(entries.cell(FILE_NAME, k));
+      entries.setCell(FILE_NAME_AFTER, k, name);
+    } else {
+      entries.setCell(FILE_NAME_AFTER, k, lineName);
+    }
+    ui.processEvents();
+    ++k;
+  }
+  if (reader.error() != 0) raiseFailure(kReadFailed, workspace.fs, reader.error());
+  opened.file.reset();
+  ui.setStatusText(kReceivedStatus);
+
+  const int lines = k - 1;
+  const int entryCount = entries.rowCount() - 1;
+  if (lines == entryCount) return 0;
+  if (ui.askOkCancel(lineCountWarning(entryCount, lines), kLineCountCaption)) return 0;
+  ui.setStatusText(kCancelledStatus);
+  return -1;
+}
+
+}  // namespace tavisto

@@ -1,0 +1,223 @@
+#include "core/undo_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "core/entry_list.h"
+#include "core/error.h"
+#include "core/recording_user_interface.h"
+#include "core/rename_run.h"
+#include "core/temp_folder.h"
+#include "core/workspace.h"
+#include "platform/real_file_system.h"
+
+namespace tavisto {
+namespace {
+
+class UndoFilesTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> row(int r) const {
+    std::vector<std::string> cells;
+    for (int c = 0; c < kColumnCount; ++c) cells.emplace_back(entries.cell(static_cast<Column>(c), r));
+    return cells;
+  }
+  // Every stored cell of the first rows, shown or hidden.
+  std::vector<std::string> snapshot() const {
+    std::vector<std::string> cells{std::to_string(entries.rowCount())};
+    for (int r = 0; r < 6; ++r)
+      for (const std::string& cell : row(r)) cells.push_back(cell);
+    return cells;
+  }
+  void fillRows(int rows) {
+    entries.setRowCount(rows + 1);
+    for (int r = 1; r <= rows; ++r)
+      for (int c = 0; c < kColumnCount; ++c)
+        entries.setCell(static_cast<Column>(c), r, "cell " + std::to_string(c) + "/" + std::to_string(r));
+  }
+  void writeUndo(const std::string& oldText, const std::string& newText) {
+    folder.write("~tmp_old.txt", oldText);
+    folder.write("~tmp_new.txt", newText);
+  }
+
+  TempFolder folder;
+  EntryList entries;
+  RecordingUserInterface ui;
+  RealFileSystem fs;
+  Workspace workspace{entries, ui, fs, folder.path()};
+};
+
+TEST_F(UndoFilesTest, LoadsTheJournalSwapped) {
+  fillRows(4);
+  writeUndo("/d/a\r\n/d/b\r\n", "/e/x\r\n/d/y\r\n");
+  LoadUndoFiles(workspace);
+  EXPECT_EQ(entries.rowCount(), 3);
+  EXPECT_EQ(row(1), (std::vector<std::string>{"1", "/e/", "x", "/d/", "a", ""}));
+  EXPECT_EQ(row(2), (std::vector<std::string>{"2", "/d/", "y", "/d/", "b", ""}));
+  // The row added after the last line is hidden again, with whatever it held.
+  EXPECT_EQ(row(3), (std::vector<std::string>{"cell 0/3", "cell 1/3", "cell 2/3", "cell 3/3", "cell 4/3", "cell 5/3"}));
+  EXPECT_EQ(ui.statuses, (std::vector<std::string>{
+                             "Undoファイル(オリジナル)から読み込み中... ( 1 )",
+                             "Undoファイル(オリジナル)から読み込み中... ( 2 )",
+                             "Undoファイル(変更後)から読み込み中... ( 1 )",
+                             "Undoファイル(変更後)から読み込み中... ( 2 )",
+                             "Undoファイルからデータを読み込みました",
+                         }));
+  EXPECT_EQ(ui.processEventsCalls, 4);
+}
+
+TEST_F(UndoFilesTest, LinesFollowTheEditFileRules) {
+  writeUndo("a\tb\r\nno break", "rel\\name\nsub/x\ry\r\n\x1a ignored\r\n");
+  LoadUndoFiles(workspace);
+  ASSERT_EQ(entries.rowCount(), 3);
+  EXPECT_EQ(row(1), (std::vector<std::string>{"1", "", "rel\\name", "", "a\tb", ""}));
+  EXPECT_EQ(row(2), (std::vector<std::string>{"2", "sub/", "xy", "", "no break", ""}));
+}
+
+TEST_F(UndoFilesTest, MissingFilesLeaveTheListUnchanged) {
+  fillRows(3);
+  const auto before = snapshot();
+  const std::string missing = "ファイルの操作に失敗しました (" +
+                              fs.errorText(static_cast<int>(std::errc::no_such_file_or_directory)) + ")";
+  for (const char* present : {"", "~tmp_new.txt", "~tmp_old.txt"}) {
+    SCOPED_TRACE(std::string("present: ") + present);
+    std::filesystem::remove(folder / "~tmp_new.txt");
+    std::filesystem::remove(folder / "~tmp_old.txt");
+    if (*present != '\0') folder.write(present, "/a/b\r\n");
+    try {
+      LoadUndoFiles(workspace);
+      FAIL() << "no error";
+    } catch (const Error& error) {
+      EXPECT_EQ(std::string(error.what()), missing);
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(ui.statuses.empty());
+  }
+}
+
+TEST_F(UndoFilesTest, AnUnreadableFileLeavesTheListUnchanged) {
+  fillRows(2);
+  const auto before = snapshot();
+  folder.write("~tmp_new.txt", "/a/b\r\n");
+  folder.makeFolder("~tmp_old.txt");  // opens, but cannot be read
+  EXPECT_THROW(LoadUndoFiles(workspace), Error);
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(UndoFilesTest, EmptyFilesLeaveOneUntouchedEntry) {
+  fillRows(3);
+  writeUndo("", "");
+  LoadUndoFiles(workspace);
+  EXPECT_EQ(entries.rowCount(), 2);
+  EXPECT_EQ(row(1), (std::vector<std::string>{"cell 0/1", "cell 1/1", "cell 2/1", "cell 3/1", "cell 4/1", "cell 5/1"}));
+  EXPECT_EQ(ui.statuses, (std::vector<std::string>{"Undoファイルからデータを読み込みました"}));
+}
+
+TEST_F(UndoFilesTest, TheNewSideGivesTheLength) {
+  struct Case {
+    const char* name;
+    std::string oldText;
+    std::string newText;
+    int rows;
+    std::vector<std::string> afterNames;  // FILE_NAME_AFTER of rows 1 to rows - 1
+  };
+  const Case cases[] = {
+      {"old side shorter", "/o/1\r\n", "/n/1\r\n/n/2\r\n/n/3\r\n", 4, {"1", "", ""}},
+      {"old side longer", "/o/1\r\n/o/2\r\n/o/3\r\n", "/n/1\r\n", 2, {"1"}},
+      {"same length", "/o/1\r\n/o/2\r\n", "/n/1\r\n/n/2\r\n", 3, {"1", "2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fillRows(5);
+    writeUndo(c.oldText, c.newText);
+    LoadUndoFiles(workspace);
+    EXPECT_EQ(entries.rowCount(), c.rows);
+    std::vector<std::string> afterNames;
+    for (int r = 1; r < entries.rowCount(); ++r) afterNames.emplace_back(entries.cell(FILE_NAME_AFTER, r));
+    EXPECT_EQ(afterNames, c.afterNames);
+  }
+}
+
+// Every cut of a valid pair of undo files loads: one entry per line of the new side.
+TEST_F(UndoFilesTest, Truncate) {
+  const std::string full = "/dir/first name\r\n/dir/\xE3\x81\x82 second\r\nrelative\r\n/dir/sub/fourth\r\n";
+  for (std::size_t cut = 0; cut <= full.size(); ++cut) {
+    const std::string prefix = full.substr(0, cut);
+    writeUndo(full.substr(0, full.size() - cut), prefix);
+    ASSERT_NO_THROW(LoadUndoFiles(workspace)) << cut;
+    int lines = static_cast<int>(std::count(prefix.begin(), prefix.end(), '\n'));
+    if (!prefix.empty() && prefix.back() != '\n') ++lines;
+    EXPECT_EQ(entries.entryCount(), std::max(lines, 1)) << cut;
+    for (int r = 1; r <= lines; ++r) {
+      std::string path = std::string(entries.cell(DIR_PATH, r)) + std::string(entries.cell(FILE_NAME, r));
+      EXPECT_NE(full.find(path), std::string::npos) << cut;
+      EXPECT_EQ(path.find('\r'), std::string::npos) << cut;
+    }
+  }
+}
+
+class UndoRoundTripTest : public UndoFilesTest {
+ protected:
+  std::set<std::string> present() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "files"))
+      names.insert(entry.path().string().substr(folder.path().size()));
+    return names;
+  }
+};
+
+// Run, undo, run brings every file back; undo and run again repeat the first run.
+TEST_F(UndoRoundTripTest, RunUndoRunRestoresAndRepeats) {
+  for (bool noDirEdit : {false, true}) {
+    SCOPED_TRACE(noDirEdit ? "folders editable" : "names only");
+    std::filesystem::remove_all(folder / "files");
+    folder.makeFolder("files/sub");
+    folder.write("files/a", "a");
+    folder.write("files/b", "b");
+    folder.write("files/c", "c");
+    folder.write("files/sub/d", "d");
+    ui.setOption(Option::ConfigNoDirEdit, noDirEdit);
+    const std::string files = folder / "files/";
+    const std::string sub = files + "sub/";
+    entries.setRowCount(5);
+    const std::vector<std::vector<std::string>> rows = {
+        {files, "a", files, "a1"},
+        {files, "b", files, "b"},  // unchanged
+        {files, "c", files, "C"},
+        {sub, "d", noDirEdit ? files : sub, "d1"},
+    };
+    for (int r = 1; r <= 4; ++r) {
+      entries.setCell(DIR_PATH, r, rows[r - 1][0]);
+      entries.setCell(FILE_NAME, r, rows[r - 1][1]);
+      entries.setCell(DIR_PATH_AFTER, r, rows[r - 1][2]);
+      entries.setCell(FILE_NAME_AFTER, r, rows[r - 1][3]);
+    }
+    const auto original = present();
+    ASSERT_EQ(ExecuteRename(workspace), 0);
+    const auto renamed = present();
+    const std::string oldJournal = folder.read("~tmp_old.txt");
+    const std::string newJournal = folder.read("~tmp_new.txt");
+    ASSERT_NE(renamed, original);
+
+    LoadUndoFiles(workspace);
+    EXPECT_EQ(entries.entryCount(), 3);
+    ASSERT_EQ(ExecuteRename(workspace), 0);
+    EXPECT_EQ(present(), original);
+    EXPECT_EQ(folder.read("files/a"), "a");
+    EXPECT_EQ(folder.read("files/c"), "c");
+    EXPECT_EQ(folder.read("~tmp_old.txt"), newJournal);
+
+    LoadUndoFiles(workspace);
+    ASSERT_EQ(ExecuteRename(workspace), 0);
+    EXPECT_EQ(present(), renamed);
+    EXPECT_EQ(folder.read("files/C"), "c");
+    EXPECT_EQ(folder.read("~tmp_old.txt"), oldJournal);
+    EXPECT_EQ(folder.read("~tmp_new.txt"), newJournal);
+  }
+}
+
+}  // namespace
+}  // namespace tavisto
