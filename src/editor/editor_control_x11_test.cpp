@@ -76,7 +76,7 @@ TEST_F(EditorCycleOnX11, TheEditorWindowIsKeptUntilAnotherIsFoundAndClosedOnlyWi
 
   control.closeEditorWindow();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(processState(pid), 'S') << "ConfigQuitEditorQuit off: the editor stays";
+  EXPECT_TRUE(isRunning(pid)) << "ConfigQuitEditorQuit off: the editor stays";
 
   // The first editor runs on after its stopped wait; the close reaches it, and it is reaped.
   ui.setOption(Option::ConfigQuitEditorQuit, true);

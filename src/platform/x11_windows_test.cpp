@@ -131,7 +131,7 @@ class PrivateXServer {
       if (access(socket.c_str(), F_OK) == 0) continue;
       auto server = std::make_unique<ChildProcess>();
       std::string name = ":" + std::to_string(number);
-      if (server->start({"Xvfb", name, "-screen", "0", "320x200x24", "-nolisten", "tcp"}) != 0) return;
+      if (server->start({"Xvfb", name, "-screen", "0", "320x200x24", "-nolisten", "tcp", "-noreset"}) != 0) return;
       for (int i = 0; i < 100 && access(socket.c_str(), F_OK) != 0; ++i) {
         if (server->waitFor(50)) break;
       }
