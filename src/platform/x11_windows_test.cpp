@@ -16,6 +16,7 @@
 #include "core/temp_folder.h"
 #include "platform/process.h"
 #include "platform/testing/display_variable.h"
+#include "platform/testing/process_state.h"
 
 #ifdef TAVISTO_X11_TEST_EDITOR
 #include <xcb/xcb.h>
@@ -50,7 +51,13 @@ class X11Windows : public testing::Test {
     if (display == nullptr) GTEST_SKIP() << "TAVISTO_TEST_DISPLAY is not set (./test sets it)";
     m_display.emplace(display);
   }
-  void TearDown() override { m_display.reset(); }
+  void TearDown() override {
+    // An editor that a failed test left open would hold the test's output open.
+    for (int pid : m_editors) {
+      if (isRunning(pid)) kill(pid, SIGTERM);
+    }
+    m_display.reset();
+  }
 
   // Starts the test editor on a file with two lines.
   void startEditor(ChildProcess& editor, std::vector<std::string> options = {}) {
@@ -58,10 +65,12 @@ class X11Windows : public testing::Test {
     options.insert(options.begin(), TAVISTO_X11_TEST_EDITOR);
     options.push_back(m_folder / "names.txt");
     ASSERT_EQ(editor.start(options), 0);
+    m_editors.push_back(editor.pid());
   }
 
   TempFolder m_folder;
   std::optional<DisplayVariable> m_display;
+  std::vector<int> m_editors;
 };
 
 TEST_F(X11Windows, TheWaitSeesTheWindowTheSearchFindsItAndTheRequestClosesIt) {
