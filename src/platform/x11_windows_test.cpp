@@ -93,6 +93,15 @@ TEST_F(X11Windows, TheWaitSeesTheWindowTheSearchFindsItAndTheRequestClosesIt) {
   requestWindowClose(window, editor.pid());
 }
 
+TEST_F(X11Windows, TheSearchSkipsAHiddenHelperWindowThatTakesNoCloseRequest) {
+  ChildProcess editor;
+  startEditor(editor, {"--helper-window"});
+  ASSERT_TRUE(waitForProcessWindow(editor, 10000));
+  requestWindowClose(findProcessWindow(editor.pid()), editor.pid());
+  ASSERT_TRUE(editor.waitFor(5000)) << "the close request went to the helper window";
+  EXPECT_EQ(m_folder.read("names.txt"), "closed-a\nclosed-b\n");
+}
+
 TEST_F(X11Windows, TheWaitEndsWhenTheProcessEndsWithoutAWindow) {
   ChildProcess child;
   ASSERT_EQ(child.start({"sleep", "0.2"}), 0);
