@@ -26,10 +26,12 @@ vidir=$(command -v vidir || true)
 now() { date +%s%N; }
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+# A fresh folder, written out to the disk, so that no run pays for the one before.
 make_files() {  # folder count
   rm -rf "$1"
   mkdir "$1"
   (cd "$1" && seq -f 'file_%06g.txt' 1 "$2" | xargs touch)
+  sync -f "$1"
 }
 
 check_renamed() {  # folder count program
@@ -57,7 +59,7 @@ printf '%-10s %7s %10s %10s %7s %10s %10s %10s %7s %10s\n' place files base_s ta
 for place in $places; do
   work=$(mktemp -d "$place/tavisto-e2e.XXXXXX")
   trap 'rm -rf "$work"' EXIT
-  fs=$(stat -f -c %T "$work")
+  fs=$(df --output=fstype "$work" | tail -n 1)
   mkdir -m 700 "$work/runtime"
   mkdir "$work/program" "$work/baseline"
   cp "$build/tavisto" "$build/e2e_tavisto_startup" "$work/program/"
@@ -78,21 +80,30 @@ InDirectory=1
 
   for n in $sizes; do
     : > "$work/base" ; : > "$work/tav" ; : > "$work/vid"
-    for ((run = 1; run <= runs; ++run)); do
+    run_baseline() {
       make_files "$files" "$n"
       timed "$build/e2e_baseline" "$work/baseline" "$editor" "$files" >> "$work/base"
       check_renamed "$files" "$n" e2e_baseline
-
+    }
+    run_tavisto() {
       make_files "$files" "$n"
       printf '%s' "$settings" > "$work/program/tavisto.ini"
       timed "$work/program/tavisto" "$files" >> "$work/tav"
       check_renamed "$files" "$n" tavisto
-
-      if [[ -n $vidir ]]; then
-        make_files "$files" "$n"
-        timed env EDITOR="$editor" "$vidir" "$files" >> "$work/vid"
-        check_renamed "$files" "$n" vidir
-      fi
+    }
+    run_vidir() {
+      [[ -n $vidir ]] || return 0
+      make_files "$files" "$n"
+      timed env EDITOR="$editor" "$vidir" "$files" >> "$work/vid"
+      check_renamed "$files" "$n" vidir
+    }
+    # The order turns each run, so that no program always follows the same one.
+    for ((run = 1; run <= runs; ++run)); do
+      case $((run % 3)) in
+        1) run_baseline; run_tavisto; run_vidir ;;
+        2) run_tavisto; run_vidir; run_baseline ;;
+        0) run_vidir; run_baseline; run_tavisto ;;
+      esac
     done
     base=$(cut -d' ' -f1 "$work/base" | median)
     tav=$(cut -d' ' -f1 "$work/tav" | median)
