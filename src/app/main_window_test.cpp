@@ -162,7 +162,9 @@ TEST_F(MainWindowTest, FilesDroppedAnywhereStartACycleAndPasteNothing) {
     QPointer<QLineEdit> textField = qobject_cast<QLineEdit*>(target);
     const QString textBefore = textField ? textField->text() : QString();
     dropOn(target, {folder / "a.txt", folder / "名前 b.txt"});
-    if (textField) EXPECT_EQ(textField->text(), textBefore) << name << ": the URIs were pasted";
+    if (textField) {
+      EXPECT_EQ(textField->text(), textBefore) << name << ": the URIs were pasted";
+    }
     ASSERT_TRUE(settleUntil([&] { return window->statusText() == "エディタからデータを受け取りました"; }))
         << name << ": " << window->statusText().toStdString();
     EXPECT_EQ(window->entries().rowCount(), 3) << name;
@@ -257,7 +259,9 @@ TEST_F(MainWindowTest, TheCloseHandlingSavesOnlyInTheNormalState) {
     EXPECT_EQ(window->runState(), rsClosing) << c.name;
     const bool saved = settingsText() != original;
     EXPECT_EQ(saved, c.saved) << c.name;
-    if (c.saved) EXPECT_NE(settingsText().find("NoDirEdit=1"), std::string::npos) << c.name;
+    if (c.saved) {
+      EXPECT_NE(settingsText().find("NoDirEdit=1"), std::string::npos) << c.name;
+    }
     window.reset();
   }
 }
