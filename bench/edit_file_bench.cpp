@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/quiet_user_interface.h"
 #include "core/edit_file.h"
 #include "core/entry_list.h"
 #include "core/line_reader.h"
-#include "core/user_interface.h"
 #include "core/workspace.h"
 #include "platform/real_file_system.h"
 
@@ -50,25 +50,6 @@ namespace {
 
 constexpr int kEntries = 100000;
 using Clock = std::chrono::steady_clock;
-
-class QuietUserInterface : public tavisto::UserInterface {
- public:
-  explicit QuietUserInterface(bool options) : m_options(options) {}
-  void setStatusText(std::string_view text) override { m_last.assign(text); }
-  void processEvents() override {}
-  bool askOkCancel(std::string_view, std::string_view) override { return true; }
-  void setBusyCursor(bool) override {}
-  bool option(tavisto::Option o) const override {
-    return m_options &&
-           (o == tavisto::Option::ConfigNoDirEdit || o == tavisto::Option::ConfigNotExtension);
-  }
-  int runState() const override { return 0; }
-  void setRunState(int) override {}
-
- private:
-  bool m_options;
-  std::string m_last;
-};
 
 const std::string& benchFolder() {
   static const std::string path = [] {
@@ -124,13 +105,18 @@ double millisecondsSince(Clock::time_point start) {
 }
 
 struct Setup {
-  explicit Setup(bool options) : ui(options), workspace{entries, ui, fs, benchFolder()} {
+  explicit Setup(bool options)
+      : ui([options] {
+          if (!options) return tavisto::QuietUserInterface{};
+          return tavisto::QuietUserInterface{tavisto::Option::ConfigNoDirEdit, tavisto::Option::ConfigNotExtension};
+        }()),
+        workspace{entries, ui, fs, benchFolder()} {
     fillEntries(entries);
     tavisto::WriteEditFile(workspace, tavisto::LoadSource::Drop);
     bytes = readWhole(workspace.editFilePath());
   }
   tavisto::EntryList entries;
-  QuietUserInterface ui;
+  tavisto::QuietUserInterface ui;
   tavisto::RealFileSystem fs;
   tavisto::Workspace workspace;
   std::string bytes;

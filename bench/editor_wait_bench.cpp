@@ -11,9 +11,9 @@
 #include <fstream>
 #include <string>
 
+#include "bench/quiet_user_interface.h"
 #include "core/entry_list.h"
 #include "core/temp_folder.h"
-#include "core/user_interface.h"
 #include "core/workspace.h"
 #include "editor/editor_control.h"
 #include "editor/editor_host.h"
@@ -38,20 +38,6 @@ double processorSeconds() {
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
-
-class QuietUserInterface : public UserInterface {
- public:
-  void setStatusText(std::string_view) override {}
-  void processEvents() override {}
-  bool askOkCancel(std::string_view, std::string_view) override { return true; }
-  void setBusyCursor(bool) override {}
-  bool option(Option) const override { return false; }
-  int runState() const override { return m_state; }
-  void setRunState(int state) override { m_state = state; }
-
- private:
-  int m_state = rsNormal;
-};
 
 // Notes when the read-back opens the edit file.
 class TimingFileSystem : public RealFileSystem {

@@ -11,29 +11,15 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/quiet_user_interface.h"
 #include "core/entry_list.h"
 #include "core/load_entries.h"
-#include "core/user_interface.h"
 #include "core/workspace.h"
 #include "platform/real_file_system.h"
 
 namespace {
 
 constexpr int kEntries = 100000;
-
-class QuietUserInterface : public tavisto::UserInterface {
- public:
-  void setStatusText(std::string_view text) override { m_last.assign(text); }
-  void processEvents() override {}
-  bool askOkCancel(std::string_view, std::string_view) override { return true; }
-  void setBusyCursor(bool) override {}
-  bool option(tavisto::Option o) const override { return o == tavisto::Option::ConfigInDirectory; }
-  int runState() const override { return 0; }
-  void setRunState(int) override {}
-
- private:
-  std::string m_last;
-};
 
 const std::string& folder() {
   static const std::string path = [] {
@@ -77,7 +63,7 @@ void BM_LoadEntries(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto* entries = new tavisto::EntryList;
-    QuietUserInterface ui;
+    tavisto::QuietUserInterface ui{tavisto::Option::ConfigInDirectory};
     tavisto::RealFileSystem fs;
     tavisto::Workspace workspace{*entries, ui, fs, "/tmp/"};
     std::size_t before = mallinfo2().uordblks;

@@ -15,27 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/quiet_user_interface.h"
 #include "core/entry_list.h"
 #include "core/rename_run.h"
-#include "core/user_interface.h"
 #include "core/workspace.h"
 #include "platform/real_file_system.h"
 
 namespace {
-
-class QuietUserInterface : public tavisto::UserInterface {
- public:
-  void setStatusText(std::string_view text) override { m_last.assign(text); }
-  void processEvents() override {}
-  bool askOkCancel(std::string_view, std::string_view) override { return true; }
-  void setBusyCursor(bool) override {}
-  bool option(tavisto::Option o) const override { return o == tavisto::Option::ConfigConfilmNameEdit; }
-  int runState() const override { return 0; }
-  void setRunState(int) override {}
-
- private:
-  std::string m_last;
-};
 
 std::string numbered(const char* stem, int i) {
   char buffer[64];
@@ -134,7 +120,7 @@ void BM_ExecuteRename(benchmark::State& state) {
       entries.setCell(tavisto::FILE_NAME_AFTER, r, numbered(direction == 0 ? "renamed" : "file", r - 1));
     }
   }
-  QuietUserInterface ui;
+  tavisto::QuietUserInterface ui{tavisto::Option::ConfigConfilmNameEdit};
   tavisto::RealFileSystem fs;
   const std::string programFolder = files.journalFolder;
   for (auto _ : state) {

@@ -30,12 +30,12 @@
 #include <memory>
 #include <string>
 
+#include "bench/quiet_user_interface.h"
 #include "app/main_window.h"
 #include "core/edit_file.h"
 #include "core/entry_list.h"
 #include "core/load_entries.h"
 #include "core/undo_files.h"
-#include "core/user_interface.h"
 #include "core/workspace.h"
 #include "platform/real_file_system.h"
 
@@ -47,20 +47,6 @@ using Clock = std::chrono::steady_clock;
 double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
-
-class QuietUserInterface : public tavisto::UserInterface {
- public:
-  void setStatusText(std::string_view text) override { m_last.assign(text); }
-  void processEvents() override {}
-  bool askOkCancel(std::string_view, std::string_view) override { return true; }
-  void setBusyCursor(bool) override {}
-  bool option(tavisto::Option o) const override { return o == tavisto::Option::ConfigInDirectory; }
-  int runState() const override { return 0; }
-  void setRunState(int) override {}
-
- private:
-  std::string m_last;
-};
 
 const std::string& benchFolder() {
   static const std::string path = [] {
@@ -113,7 +99,7 @@ struct Setup {
 
   tavisto::RealFileSystem fs;
   tavisto::EntryList quietEntries;
-  QuietUserInterface quiet;
+  tavisto::QuietUserInterface quiet{tavisto::Option::ConfigInDirectory};
   std::unique_ptr<tavisto::MainWindow> window;
   std::unique_ptr<tavisto::Workspace> windowSpace;
   std::unique_ptr<tavisto::Workspace> quietSpace;
