@@ -54,9 +54,10 @@ void checkLineReader(std::string_view file, std::size_t chunk, unsigned blockSel
 
 void checkLoad(std::string_view file, std::size_t chunk, bool notExtension, bool answerOk,
                int entryCount, const std::vector<std::string>& lines) {
-  EntryList entries;
   // Rows past the entries are there too: the lines beyond the last entry land in them.
   const int rows = std::max(entryCount, static_cast<int>(lines.size())) + 2;
+  ScratchEntryList scratch(static_cast<std::size_t>(rows));
+  EntryList& entries = scratch.list;
   for (int row = 1; row <= rows; ++row) {
     entries.setCell(DIR_PATH, row, row % 2 ? "/p/" : "/p/q/");
     entries.setCell(FILE_NAME, row, "n" + std::to_string(row) + (row % 3 ? ".ext" : ""));
@@ -93,7 +94,8 @@ void checkLoad(std::string_view file, std::size_t chunk, bool notExtension, bool
 // a line holding a tab cannot be written, and the writer says which row holds it.
 void checkRoundTrip(std::size_t chunk, bool withFolders, bool notExtension,
                     const std::vector<std::string>& lines) {
-  EntryList entries;
+  ScratchEntryList scratch(lines.size());
+  EntryList& entries = scratch.list;
   entries.setRowCount(static_cast<int>(lines.size()) + 1);
   int firstWithTab = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {

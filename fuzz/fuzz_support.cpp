@@ -79,6 +79,25 @@ std::pair<std::string, std::string> splitPath(std::string_view path) {
   return {std::string(path.substr(0, nameStart)), std::string(path.substr(nameStart))};
 }
 
+namespace {
+EntryList& sharedEntryList() {
+  static EntryList list;
+  return list;
+}
+}  // namespace
+
+ScratchEntryList::ScratchEntryList(std::size_t rowBound)
+    : list(sharedEntryList()), m_rowBound(static_cast<int>(rowBound)) {
+  TAVISTO_FUZZ_CHECK(list.rowCount() == 2);
+}
+
+ScratchEntryList::~ScratchEntryList() {
+  for (int row = 0; row <= m_rowBound; ++row) {
+    for (int column = 0; column < kColumnCount; ++column) list.setCell(static_cast<Column>(column), row, CellText());
+  }
+  list.setRowCount(2);
+}
+
 void MemoryFileSystem::addFile(const std::string& path, std::string_view bytes, std::size_t chunk) {
   m_files[path] = {std::make_shared<std::string>(bytes), chunk};
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/entry_list.h"
 #include "core/file_system.h"
 
 // Stops the run when a property does not hold: the fuzzer and the replay both take the abort
@@ -41,6 +42,22 @@ std::vector<std::string> plainLines(std::string_view bytes);
 
 /// Splits a path at its last '/': the folder with its '/', and the name.
 std::pair<std::string, std::string> splitPath(std::string_view path);
+
+/// One entry list for every run, handed out as a fresh list would be: a fresh list costs a
+/// large allocation, which would make the run several times slower. A run may write rows up
+/// to the bound it gives; they are emptied when it ends.
+class ScratchEntryList {
+ public:
+  explicit ScratchEntryList(std::size_t rowBound);
+  ScratchEntryList(const ScratchEntryList&) = delete;
+  ScratchEntryList& operator=(const ScratchEntryList&) = delete;
+  ~ScratchEntryList();
+
+  EntryList& list;
+
+ private:
+  int m_rowBound;
+};
 
 /// A file system that keeps its files in memory: files read in chunks of a given size,
 /// files written are kept, moves are recorded and refused where the test says so, and

@@ -107,7 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view newFile = rest.substr(0, newLength);
   const std::string_view oldFile = rest.substr(newLength);
 
-  EntryList entries;
+  // Each line fills one row at most; the rows of the entries are at least 3.
+  ScratchEntryList scratch(size + 3);
+  EntryList& entries = scratch.list;
   entries.setRowCount(4);
   for (int row = 1; row <= 3; ++row) {
     for (Column column : {ROW_COUNT, DIR_PATH, FILE_NAME, DIR_PATH_AFTER, FILE_NAME_AFTER, EDIT_STATE}) {
