@@ -21,7 +21,6 @@ int main(int argc, char* argv[]) {
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
   QApplication::setApplicationName(QStringLiteral("Tavisto"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Tavisto"));
 
   tavisto::MainWindow window({tavisto::programFolder(), tavisto::settingsFilePath(), tavisto::defaultEditorPaths()});
   if (!paths.empty()) {

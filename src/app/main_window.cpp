@@ -96,7 +96,12 @@ MainWindow::MainWindow(Files files, QWidget* parent)
   });
 }
 
-MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+MainWindow::~MainWindow() {
+  qApp->removeEventFilter(this);
+  // The controls and the model use the entry list, which dies before the window's children.
+  delete m_splitter;
+  delete m_model;
+}
 
 QString MainWindow::captionText(const std::string& fileVersion, const std::string& legalCopyright) {
   return QStringLiteral("Tavisto") + QStringLiteral("   Ver ") + QString::fromStdString(fileVersion).trimmed() +

@@ -1,0 +1,324 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QFocusEvent>
+#include <QMimeData>
+#include <QPointer>
+#include <QSplitter>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/status_line.h"
+#include "app/testing/window_fixture.h"
+#include "editor/editor_control.h"
+
+namespace tavisto {
+namespace {
+
+class MainWindowTest : public ::testing::Test, public WindowFixture {};
+
+constexpr const char* kStartText =
+    "ファイルをドロップしてください。起動したエディタ上で編集し、保存してから終了し、[変更開始(F5)]してください";
+
+TEST_F(MainWindowTest, CreationShowsCaptionTitlesFirstRowAndStartText) {
+  start();
+  EXPECT_EQ(window->windowTitle(),
+            QString("Tavisto   Ver ") + TAVISTO_FILE_VERSION + "   " + TAVISTO_LEGAL_COPYRIGHT);
+  EXPECT_EQ(QString(TAVISTO_FILE_VERSION), "1.0.7.0");
+  EXPECT_EQ(window->statusText(), kStartText);
+  settle();
+  QAbstractItemModel* model = window->grid()->model();
+  const char* titles[] = {"フォルダパス", "ファイル名", "(変更後)フォルダパス", "(変更後)ファイル名", "変更結果"};
+  for (int column = 0; column < 5; ++column) {
+    EXPECT_EQ(model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), titles[column]);
+  }
+  EXPECT_EQ(model->rowCount(), 1);
+  EXPECT_EQ(model->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), "1");
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->editorPathBox()->currentText(), "editor-one");
+  EXPECT_EQ(window->editorPathBox()->count(), 3);
+}
+
+struct MenuItemCase {
+  const char* name;
+  const char* menu;
+  const char* caption;
+  QKeySequence shortcut;
+  bool checkable;
+  bool visible;
+};
+
+TEST_F(MainWindowTest, MenuItemsHaveTheirCaptionsShortcutsAndKinds) {
+  start();
+  const MenuItemCase cases[] = {
+      {"NewNormal", "ファイル(&F)", "新規作成(&N)", {}, false, false},
+      {"ExitNoSave", "ファイル(&F)", "設定を保存せずに終了(&Y)", {}, false, true},
+      {"ExitNormal", "ファイル(&F)", "終了(&X)", {}, false, true},
+      {"NowEditStart", "実行(&R)", "変更開始(&E)", Qt::Key_F5, false, true},
+      {"GetDataFromEditor", "実行(&R)", "エディタからデータを受け取る(&D)", Qt::Key_F7, false, true},
+      {"UndoLoad", "実行(&R)", "アンドゥ用ファイルを読み込む(&U)", Qt::Key_F8, false, true},
+      {"ConfigAfterQuitJustChange", "設定(&O)", "エディタ終了後、直ちに変更開始する(&E)", {}, true, true},
+      {"ConfigNoDirEdit", "設定(&O)", "フォルダパスも変更の対象とする(&F)", Qt::Key_F10, true, true},
+      {"ConfigExRunQuit", "設定(&O)", "変更後にプログラムを終了する(&G)", Qt::Key_F11, true, true},
+      {"ConfigQuitEditorQuit", "設定(&O)", "終了時に、起動したエディタも終了させる(&H)", {}, true, true},
+      {"ConfigNotExtension", "設定(&O)", "拡張子を変更の対象にしない(&I)", {}, true, true},
+      {"ConfigInDirectory", "設定(&O)", "渡されたフォルダは中身を対象とする(&G)", {}, true, true},
+      {"ConfigConfilmNameEdit", "確認(&C)", "ファイル名を変更する前に確認しない(&A)", {}, true, true},
+      {"ConfigConfilmRunQuitError", "確認(&C)", "自動終了時、エラーが有ったら終了しない(&B)", {}, true, true},
+  };
+  for (const auto& c : cases) {
+    QAction* item = window->action(c.name);
+    ASSERT_NE(item, nullptr) << c.name;
+    EXPECT_EQ(item->text(), c.caption) << c.name;
+    EXPECT_EQ(item->shortcut(), c.shortcut) << c.name;
+    EXPECT_EQ(item->isCheckable(), c.checkable) << c.name;
+    EXPECT_FALSE(item->isChecked()) << c.name;
+    EXPECT_EQ(item->isVisible(), c.visible) << c.name;
+    auto* menu = qobject_cast<QMenu*>(item->parent());
+    ASSERT_NE(menu, nullptr) << c.name;
+    EXPECT_EQ(menu->title(), c.menu) << c.name;
+  }
+  auto* confirm = window->findChild<QMenu*>("ConfigConfilm");
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_EQ(qobject_cast<QMenu*>(confirm->parent())->title(), "設定(&O)");
+}
+
+TEST_F(MainWindowTest, FunctionKeysWorkFromTheGridAndTheEditorPathBox) {
+  start();
+  for (QWidget* target : {static_cast<QWidget*>(window->grid()), static_cast<QWidget*>(window->editorPathBox()->lineEdit())}) {
+    target->setFocus();
+    errors.clear();
+    questions.clear();
+    const bool noDirEdit = window->option(Option::ConfigNoDirEdit);
+    const bool exRunQuit = window->option(Option::ConfigExRunQuit);
+    QTest::keyClick(target, Qt::Key_F10);
+    QTest::keyClick(target, Qt::Key_F11);
+    EXPECT_NE(window->option(Option::ConfigNoDirEdit), noDirEdit);
+    EXPECT_NE(window->option(Option::ConfigExRunQuit), exRunQuit);
+    answers = {false};
+    QTest::keyClick(target, Qt::Key_F5);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], "ファイル名更新確認|ファイル名を一括更新します。よろしいですか?");
+    EXPECT_EQ(window->statusText(), "処理中断 ( ファイル名更新確認に対する、ユーザによる中断 )");
+    QTest::keyClick(target, Qt::Key_F7);  // no edit file yet
+    QTest::keyClick(target, Qt::Key_F8);  // no undo files yet
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].rfind("ファイルの操作に失敗しました (", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[1].rfind("ファイルの操作に失敗しました (", 0), 0u) << errors[1];
+    EXPECT_FALSE(window->menuBar()->activeAction()) << "F10 must not open the menu bar";
+  }
+}
+
+QMimeData* fileUris(const std::vector<std::string>& paths) {
+  auto* mime = new QMimeData;
+  QByteArray list;
+  for (const auto& path : paths) list += QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded() + "\r\n";
+  mime->setData("text/uri-list", list);
+  return mime;
+}
+
+void dropOn(QWidget* target, const std::vector<std::string>& paths) {
+  std::unique_ptr<QMimeData> mime(fileUris(paths));
+  const QPointF where(target->width() / 2.0, target->height() / 2.0);
+  QDragEnterEvent enter(where.toPoint(), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(where, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &drop);
+  EXPECT_TRUE(drop.isAccepted());
+}
+
+TEST_F(MainWindowTest, FilesDroppedAnywhereStartACycleAndPasteNothing) {
+  const std::string editor = writeEditor("editor.sh", "exit 0");
+  start("[BasicSetting]\nEditorPath_Item0=\"" + editor + "\"\n");
+  folder.write("a.txt", "");
+  folder.write("名前 b.txt", "");
+  // The cell editor is always open on the current cell.
+  auto openCellEditor = [&]() -> QWidget* {
+    settle();
+    window->grid()->setCurrentIndex(window->grid()->model()->index(0, 1));
+    settle();
+    return window->grid()->viewport()->findChild<QLineEdit*>();
+  };
+  ASSERT_NE(openCellEditor(), nullptr);
+
+  const std::vector<std::string> targets{"grid", "cell editor", "editor path box", "option group", "status line"};
+  for (const std::string& name : targets) {
+    window->entries().setRowCount(2);
+    window->entries().setCell(FILE_NAME, 1, "");
+    QWidget* target = name == "grid"              ? window->grid()->viewport()
+                      : name == "cell editor"     ? openCellEditor()
+                      : name == "editor path box" ? static_cast<QWidget*>(window->editorPathBox()->lineEdit())
+                      : name == "option group"    ? static_cast<QWidget*>(window->optionGroup())
+                                                  : static_cast<QWidget*>(window->statusLine());
+    ASSERT_NE(target, nullptr) << name;
+    QPointer<QLineEdit> textField = qobject_cast<QLineEdit*>(target);
+    const QString textBefore = textField ? textField->text() : QString();
+    dropOn(target, {folder / "a.txt", folder / "名前 b.txt"});
+    if (textField) EXPECT_EQ(textField->text(), textBefore) << name << ": the URIs were pasted";
+    ASSERT_TRUE(settleUntil([&] { return window->statusText() == "エディタからデータを受け取りました"; }))
+        << name << ": " << window->statusText().toStdString();
+    EXPECT_EQ(window->entries().rowCount(), 3) << name;
+    EXPECT_EQ(window->entries().cell(FILE_NAME, 2), "名前 b.txt") << name;
+    EXPECT_EQ(window->entries().cell(FILE_NAME_AFTER, 2), "名前 b.txt") << name;
+    window->setStatusText("");
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(MainWindowTest, ACellEditedInTheGridIsWhatTheRenameRunUses) {
+  const std::string editor = writeEditor("editor.sh", "exit 0");
+  start("[BasicSetting]\nEditorPath_Item0=\"" + editor + "\"\nConfilmNameEdit=1\n");
+  folder.write("old.txt", "content");
+  window->runCommandLineCycle({folder / "old.txt"});
+  settle();
+  QAbstractItemModel* model = window->grid()->model();
+  ASSERT_TRUE(model->setData(model->index(0, 3), "edited in the grid.txt", Qt::EditRole));
+  window->grid()->setFocus();
+  QTest::keyClick(window->grid(), Qt::Key_F5);
+  EXPECT_EQ(folder.read("edited in the grid.txt"), "content");
+  EXPECT_FALSE(folder.exists("old.txt"));
+  settle();
+  EXPECT_EQ(model->data(model->index(0, 4), Qt::DisplayRole).toString(), "  ○");
+}
+
+TEST_F(MainWindowTest, RunThenUndoRestoresEveryName) {
+  const std::string editor = writeEditor("editor.sh", "sed -i 's/\\r$/_x\\r/' \"$1\"");
+  start("[BasicSetting]\nEditorPath_Item0=\"" + editor +
+        "\"\nAfterQuitJustChange=1\nConfilmNameEdit=1\nInDirectory=1\n");
+  folder.makeFolder("files");
+  for (const char* name : {"a", "b b", "-c", "日本"}) folder.write(std::string("files/") + name, name);
+  window->runCommandLineCycle({folder / "files"});
+  for (const char* name : {"a", "b b", "-c", "日本"}) {
+    EXPECT_EQ(folder.read(std::string("files/") + name + "_x"), name);
+  }
+  window->grid()->setFocus();
+  QTest::keyClick(window->grid(), Qt::Key_F8);
+  QTest::keyClick(window->grid(), Qt::Key_F5);
+  for (const char* name : {"a", "b b", "-c", "日本"}) {
+    EXPECT_EQ(folder.read(std::string("files/") + name), name);
+    EXPECT_FALSE(folder.exists(std::string("files/") + name + "_x"));
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(MainWindowTest, TheCloseHandlingSavesOnlyInTheNormalState) {
+  const std::string editor = writeEditor("editor.sh", "exit 0");
+  struct Case {
+    const char* name;
+    std::function<void(MainWindow&)> close;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"close box", [](MainWindow& w) { w.close(); }, true},
+      {"close box after F7", [](MainWindow& w) {
+         QTest::keyClick(w.grid(), Qt::Key_F7);
+         w.close();
+       }, false},
+      {"ExitNormal after F7", [](MainWindow& w) {
+         QTest::keyClick(w.grid(), Qt::Key_F7);
+         w.action("ExitNormal")->trigger();
+       }, true},
+      {"ExitNoSave", [](MainWindow& w) { w.action("ExitNoSave")->trigger(); }, false},
+  };
+  for (const auto& c : cases) {
+    const std::string original = "[BasicSetting]\nEditorPath_Item0=\"" + editor + "\"\nNoDirEdit=0\n";
+    start(original);
+    folder.write("~tmp.txt", "");
+    window->grid()->setFocus();
+    window->action("ConfigNoDirEdit")->setChecked(true);
+    c.close(*window);
+    EXPECT_TRUE(window->isClosed()) << c.name;
+    EXPECT_EQ(window->runState(), rsClosing) << c.name;
+    const bool saved = settingsText() != original;
+    EXPECT_EQ(saved, c.saved) << c.name;
+    if (c.saved) EXPECT_NE(settingsText().find("NoDirEdit=1"), std::string::npos) << c.name;
+    window.reset();
+  }
+}
+
+TEST_F(MainWindowTest, ASaveErrorKeepsTheWindowOpenUntilExitWithoutSaving) {
+  start();
+  // A settings file whose folder is a regular file cannot be written, not even by root.
+  folder.write("not a folder", "");
+  window = std::make_unique<MainWindow>(MainWindow::Files{folder.path(), folder / "not a folder/tavisto.ini", {"e"}});
+  window->setBoxes({[](const QString&, const QString&) { return true; },
+                    [this](const std::string& message) { errors.push_back(message); }});
+  window->close();
+  EXPECT_FALSE(window->isClosed());
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], (folder / "not a folder/tavisto.ini") + " に書き込めません");
+  EXPECT_EQ(window->runState(), rsNormal);
+  window->action("ExitNoSave")->trigger();
+  EXPECT_TRUE(window->isClosed());
+}
+
+TEST_F(MainWindowTest, SettingsAreAppliedAndCollected) {
+  start(
+      "; my notes\n[Form]\nMain_Left=40\nMain_Top=30\nMain_Width=700\nMain_Height=500\n"
+      "STG_ColWidths_ROW_COUNT=44\nSTG_ColWidths_DIR_PATH=150\nSTG_ColWidths_FILE_NAME=120\n"
+      "STG_ColWidths_DIR_PATH_AFTER=90\nSTG_ColWidths_FILE_NAME_AFTER=80\nSTG_ColWidths_EDIT_STATE=70\n"
+      "SPL_Main_Horizontal=300\n[BasicSetting]\nEditor_ItemCount=4\nEditorPath_Item0=\"vi\"\n"
+      "EditorPath_Item1=\"\"kate --block\"\"\nInDirectory=1\nConfilmRunQuitError=5\n");
+  EXPECT_EQ(window->grid()->verticalHeader()->width(), 44);
+  EXPECT_EQ(window->grid()->columnWidth(0), 150);
+  EXPECT_EQ(window->grid()->columnWidth(4), 70);
+  EXPECT_EQ(window->splitter()->sizes().value(0), 300);
+  EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(40, 30));
+  EXPECT_EQ(window->frameGeometry().size(), QSize(700, 500));
+  EXPECT_TRUE(window->option(Option::ConfigInDirectory));
+  EXPECT_TRUE(window->option(Option::ConfigConfilmRunQuitError));
+  EXPECT_FALSE(window->option(Option::ConfigNoDirEdit));
+  EXPECT_EQ(window->editorPathBox()->currentText(), "vi");
+  EXPECT_EQ(window->editorPathBox()->itemText(1), "\"kate --block\"");
+
+  window->grid()->setColumnWidth(1, 133);
+  window->action("ExitNormal")->trigger();
+  const std::string saved = settingsText();
+  EXPECT_EQ(saved.rfind("; my notes\n", 0), 0u);
+  for (const char* line : {"Editor_ItemCount=4", "EditorPath_Item1=\"\"kate --block\"\"", "InDirectory=1",
+                           "ConfilmRunQuitError=1", "Main_Left=40", "Main_Width=700", "STG_ColWidths_ROW_COUNT=44",
+                           "STG_ColWidths_FILE_NAME=133", "SPL_Main_Horizontal=300"}) {
+    EXPECT_NE(saved.find(line), std::string::npos) << line << "\n" << saved;
+  }
+  EXPECT_EQ(saved.find("WindowState"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, AMaximisedWindowSavesItsNormalBounds) {
+  start("[Form]\nWindowState=1\nMain_Left=50\nMain_Top=60\nMain_Width=600\nMain_Height=450\n");
+  EXPECT_TRUE(window->isMaximized());
+  window->action("ExitNormal")->trigger();
+  const std::string saved = settingsText();
+  const auto form = saved.find("[Form]\nWindowState=1\n");
+  EXPECT_NE(form, std::string::npos) << saved;
+  for (const char* line : {"Main_Left=50", "Main_Top=60", "Main_Width=600", "Main_Height=450"}) {
+    EXPECT_NE(saved.find(line), std::string::npos) << line << "\n" << saved;
+  }
+}
+
+TEST_F(MainWindowTest, PickingAnEditorBringsItToTheTopOfTheHistory) {
+  start("[BasicSetting]\nEditor_ItemCount=3\nEditorPath_Item0=\"one\"\nEditorPath_Item1=\"two\"\nEditorPath_Item2=\"three\"\n");
+  QComboBox* box = window->editorPathBox();
+  box->setCurrentIndex(2);
+  emit box->activated(2);
+  ASSERT_EQ(box->count(), 3);
+  EXPECT_EQ(box->itemText(0), "three");
+  EXPECT_EQ(box->itemText(1), "one");
+  EXPECT_EQ(box->itemText(2), "two");
+  EXPECT_EQ(box->currentText(), "three");
+  box->setEditText("typed editor");
+  QFocusEvent leaving(QEvent::FocusOut, Qt::TabFocusReason);
+  QCoreApplication::sendEvent(box->lineEdit(), &leaving);
+  EXPECT_EQ(box->itemText(0), "typed editor");
+  EXPECT_EQ(box->count(), 3);
+}
+
+}  // namespace
+}  // namespace tavisto

@@ -1,0 +1,158 @@
+// The real executable, started as a user would start it: copied into a program folder of its
+// own, with a settings file naming a test editor script, on Qt's offscreen platform.
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "core/temp_folder.h"
+#include "platform/x11_windows.h"
+
+namespace tavisto {
+namespace {
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy_file(TAVISTO_EXECUTABLE, folder / "tavisto");
+    folder.makeFolder("runtime");
+    ::chmod((folder / "runtime").c_str(), 0700);
+    folder.makeFolder("files");
+  }
+
+  std::string writeEditor(const std::string& body) {
+    folder.write("editor.sh", "#!/bin/sh\n" + body + "\n");
+    std::filesystem::permissions(folder / "editor.sh", std::filesystem::perms::owner_all);
+    return folder / "editor.sh";
+  }
+
+  void writeSettings(const std::string& editor, const std::string& options) {
+    folder.write("tavisto.ini", "[BasicSetting]\nEditorPath_Item0=\"" + editor + "\"\n" + options);
+  }
+
+  std::unique_ptr<QProcess> start(const QStringList& arguments, const char* platform = "offscreen") {
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", platform);
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder / "runtime"));
+    environment.remove("DISPLAY");
+    if (QString(platform) == "xcb") environment.insert("DISPLAY", qEnvironmentVariable("TAVISTO_TEST_DISPLAY"));
+    process->setProcessEnvironment(environment);
+    process->setWorkingDirectory(QString::fromStdString(folder.path()));
+    process->start(QString::fromStdString(folder / "tavisto"), arguments);
+    EXPECT_TRUE(process->waitForStarted(5000));
+    return process;
+  }
+
+  static bool finishes(QProcess& process, int milliseconds = 20000) {
+    return process.waitForFinished(milliseconds) && process.exitStatus() == QProcess::NormalExit;
+  }
+
+  TempFolder folder;
+};
+
+const char* kAppendX = "sed -i 's/\\r$/_x\\r/' \"$1\"";
+
+TEST_F(ProgramTest, TheAutomaticRunRenamesJournalsSavesAndEnds) {
+  writeSettings(writeEditor(kAppendX), "AfterQuitJustChange=1\nExRunQuit=1\nConfilmNameEdit=1\nInDirectory=1\n");
+  for (const char* name : {"a.txt", "b b", "--help", "-x"}) folder.write(std::string("files/") + name, name);
+  auto program = start({QString::fromStdString(folder / "files")});
+  ASSERT_TRUE(finishes(*program)) << program->readAllStandardError().toStdString();
+  EXPECT_EQ(program->exitCode(), 0);
+  for (const char* name : {"a.txt", "b b", "--help", "-x"}) {
+    EXPECT_EQ(folder.read(std::string("files/") + name + "_x"), name) << name;
+  }
+  const std::string oldLines = folder.read("~tmp_old.txt");
+  const std::string newLines = folder.read("~tmp_new.txt");
+  EXPECT_NE(oldLines.find(folder / "files/--help\r\n"), std::string::npos) << oldLines;
+  EXPECT_NE(newLines.find(folder / "files/--help_x\r\n"), std::string::npos) << newLines;
+  EXPECT_NE(folder.read("tavisto.ini").find("[Form]"), std::string::npos) << "the settings were not saved";
+}
+
+TEST_F(ProgramTest, ArgumentsThatLookLikeOptionsAreFiles) {
+  writeSettings(writeEditor(kAppendX), "AfterQuitJustChange=1\nExRunQuit=1\nConfilmNameEdit=1\n");
+  folder.write("--help", "h");
+  folder.write("-platform", "p");
+  auto program = start({"--help", "-platform", "missing-file"});
+  ASSERT_TRUE(finishes(*program));
+  EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
+  EXPECT_EQ(folder.read("--help_x"), "h");
+  EXPECT_EQ(folder.read("-platform_x"), "p");
+}
+
+TEST_F(ProgramTest, AFailedRenameKeepsTheProgramUpUntilItIsClosed) {
+  const QByteArray display = qgetenv("TAVISTO_TEST_DISPLAY");
+  if (display.isEmpty()) GTEST_SKIP() << "needs the X server that ./test starts (TAVISTO_TEST_DISPLAY)";
+  writeSettings(writeEditor(kAppendX),
+                "AfterQuitJustChange=1\nExRunQuit=1\nConfilmNameEdit=1\nConfilmRunQuitError=1\n");
+  folder.write("files/a", "a");
+  folder.write("files/b", "b");
+  folder.write("files/b_x", "already there");
+  auto program = start({QString::fromStdString(folder / "files/a"), QString::fromStdString(folder / "files/b")}, "xcb");
+  ASSERT_FALSE(program->waitForFinished(1500)) << "the program ended: " << program->readAllStandardError().toStdString();
+  EXPECT_EQ(folder.read("files/a_x"), "a");
+  EXPECT_EQ(folder.read("files/b_x"), "already there");
+  EXPECT_EQ(folder.read("tavisto.ini").find("[Form]"), std::string::npos);
+
+  qputenv("DISPLAY", display);
+  const WindowId window = findProcessWindow(static_cast<int>(program->processId()));
+  ASSERT_NE(window, 0u);
+  requestWindowClose(window, static_cast<int>(program->processId()));
+  qunsetenv("DISPLAY");
+  ASSERT_TRUE(finishes(*program));
+  EXPECT_EQ(program->exitCode(), 0);
+  EXPECT_NE(folder.read("tavisto.ini").find("[Form]"), std::string::npos) << "the close did not save the settings";
+}
+
+TEST_F(ProgramTest, AnEditorThatCannotStartEndsTheStartWithStatusOne) {
+  const QByteArray display = qgetenv("TAVISTO_TEST_DISPLAY");
+  if (display.isEmpty()) GTEST_SKIP() << "needs the X server that ./test starts (TAVISTO_TEST_DISPLAY)";
+  writeSettings("/no/such/editor --flag", "");
+  const std::string before = folder.read("tavisto.ini");
+  folder.write("files/a", "a");
+  auto program = start({QString::fromStdString(folder / "files/a")}, "xcb");
+  // The error box waits for its OK; the user's click is a close request to the box.
+  const QString pid = QString::number(program->processId());
+  QString box;
+  for (QDeadlineTimer deadline(10000); box.isEmpty() && !deadline.hasExpired(); QThread::msleep(100)) {
+    QProcess search;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", QString::fromLatin1(display));
+    search.setProcessEnvironment(environment);
+    search.start("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name", "^Tavisto$"});
+    search.waitForFinished(5000);
+    box = QString::fromLatin1(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).value(0);
+  }
+  ASSERT_FALSE(box.isEmpty()) << "no error box";
+  qputenv("DISPLAY", display);
+  requestWindowClose(box.toUInt(), static_cast<int>(program->processId()));
+  qunsetenv("DISPLAY");
+  ASSERT_TRUE(finishes(*program));
+  EXPECT_EQ(program->exitCode(), 1);
+  const std::string errors = program->readAllStandardError().toStdString();
+  EXPECT_NE(errors.find("エディタの起動に失敗しました ("), std::string::npos) << errors;
+  EXPECT_EQ(folder.read("tavisto.ini"), before);
+  EXPECT_EQ(folder.read("files/a"), "a");
+}
+
+TEST_F(ProgramTest, ASecondCopyEndsAtOnceAndLeavesTheFirstAlone) {
+  writeSettings(writeEditor("exit 0"), "");
+  auto first = start({});
+  // The first copy holds the guard once its window is up; give it that moment.
+  QThread::msleep(800);
+  ASSERT_EQ(first->state(), QProcess::Running);
+  folder.write("files/a", "a");
+  auto second = start({QString::fromStdString(folder / "files/a")});
+  ASSERT_TRUE(finishes(*second, 5000));
+  EXPECT_EQ(second->exitCode(), 0);
+  EXPECT_FALSE(folder.exists("~tmp.txt")) << "the second copy ran a cycle";
+  EXPECT_EQ(first->state(), QProcess::Running);
+  first->kill();
+  first->waitForFinished(5000);
+}
+
+}  // namespace
+}  // namespace tavisto

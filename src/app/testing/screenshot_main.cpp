@@ -1,0 +1,60 @@
+// Takes a picture of the main window with a few entries loaded, under the X server that
+// ./test starts (TAVISTO_TEST_DISPLAY), and saves it as a PNG: window_screenshot OUT.png
+#include <QApplication>
+#include <QPixmap>
+#include <QTableView>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/main_window.h"
+#include "core/entry_list.h"
+#include "core/temp_folder.h"
+
+int main(int argc, char* argv[]) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: window_screenshot OUT.png\n");
+    return 2;
+  }
+  const char* display = std::getenv("TAVISTO_TEST_DISPLAY");
+  if (display == nullptr || display[0] == '\0') {
+    std::fprintf(stderr, "window_screenshot: TAVISTO_TEST_DISPLAY is not set (./test starts an Xvfb)\n");
+    return 1;
+  }
+  setenv("DISPLAY", display, 1);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  int qtArgc = 1;
+  QApplication application(qtArgc, argv);
+
+  tavisto::TempFolder folder;
+  folder.write("tavisto.ini",
+               "[BasicSetting]\nEditorPath_Item0=\"gedit --standalone\"\nEditorPath_Item1=\"kate --block\"\n"
+               "[Form]\nMain_Width=760\nMain_Height=360\nSPL_Main_Horizontal=220\nSTG_ColWidths_DIR_PATH=150\n"
+               "STG_ColWidths_FILE_NAME=130\nSTG_ColWidths_DIR_PATH_AFTER=120\nSTG_ColWidths_FILE_NAME_AFTER=150\n");
+  tavisto::MainWindow window({folder.path(), folder / "tavisto.ini", {"gedit --standalone"}});
+  tavisto::EntryList& entries = window.entries();
+  const char* rows[][4] = {
+      {"/home/yuki/写真/", "IMG_0001.jpg", "2026-12-01 京都 001.jpg", "  ○"},
+      {"/home/yuki/写真/", "IMG_0002.jpg", "2026-12-01 京都 002.jpg", "  ○"},
+      {"/home/yuki/写真/", "IMG_0003.jpg", "IMG_0003.jpg", "  △変更無し"},
+      {"/home/yuki/写真/", "メモ.txt", "旅行メモ.txt", "×変更失敗"},
+      {"/home/yuki/写真/", "report draft.odt", "報告書 最終版.odt", "  ○"},
+  };
+  entries.setRowCount(6);
+  for (int row = 1; row <= 5; ++row) {
+    entries.setCell(tavisto::ROW_COUNT, row, std::to_string(row));
+    entries.setCell(tavisto::DIR_PATH, row, rows[row - 1][0]);
+    entries.setCell(tavisto::FILE_NAME, row, rows[row - 1][1]);
+    entries.setCell(tavisto::FILE_NAME_AFTER, row, rows[row - 1][2]);
+    entries.setCell(tavisto::EDIT_STATE, row, rows[row - 1][3]);
+  }
+  window.setStatusText("処理完了 総数=5  変換エラー=1  成功=3  変更無し=1");
+  for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  window.grid()->clearSelection();
+  window.grid()->setCurrentIndex({});
+  QApplication::processEvents();
+  if (!window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+    std::fprintf(stderr, "window_screenshot: cannot save %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}

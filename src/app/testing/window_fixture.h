@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "core/temp_folder.h"
+#include "settings/ini_file.h"
+
+namespace tavisto {
+
+/// A main window over a temporary program folder, with the question and error boxes answered
+/// by the test: questions get OK unless an answer was queued, errors are recorded.
+class WindowFixture {
+ public:
+  /// Writes an editor script (a shell script body) into the program folder; returns its path.
+  std::string writeEditor(const std::string& name, const std::string& body) {
+    folder.write(name, "#!/bin/sh\n" + body + "\n");
+    std::filesystem::permissions(folder / name, std::filesystem::perms::owner_all);
+    return folder / name;
+  }
+
+  void start(const std::string& settingsText = {}) {
+    if (!settingsText.empty()) folder.write("tavisto.ini", settingsText);
+    window = std::make_unique<MainWindow>(
+        MainWindow::Files{folder.path(), folder / "tavisto.ini", {"editor-one", "editor-two", "editor-three"}});
+    modelTester = std::make_unique<QAbstractItemModelTester>(
+        window->grid()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    window->setBoxes({[this](const QString& text, const QString& caption) {
+                        questions.push_back(caption + "|" + text);
+                        if (answers.empty()) return true;
+                        bool answer = answers.front();
+                        answers.erase(answers.begin());
+                        return answer;
+                      },
+                      [this](const std::string& message) { errors.push_back(message); }});
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+  }
+
+  /// Handles events until the condition holds or five seconds have passed.
+  template <typename Condition>
+  bool settleUntil(Condition condition) {
+    QDeadlineTimer deadline(5000);
+    while (!condition() && !deadline.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return condition();
+  }
+  void settle() { QCoreApplication::processEvents(); }
+
+  std::string settingsText() const { return folder.read("tavisto.ini"); }
+
+  TempFolder folder;
+  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<QAbstractItemModelTester> modelTester;
+  std::vector<QString> questions;
+  std::vector<bool> answers;
+  std::vector<std::string> errors;
+};
+
+}  // namespace tavisto

@@ -1,0 +1,86 @@
+#include "editor/editor_control.h"
+
+#include <errno.h>
+
+#include "core/edit_file.h"
+#include "core/error.h"
+#include "core/file_system.h"
+#include "core/rename_run.h"
+#include "core/user_interface.h"
+#include "core/workspace.h"
+#include "editor/editor_command.h"
+#include "editor/editor_host.h"
+#include "platform/process.h"
+
+namespace tavisto {
+
+namespace {
+
+constexpr const char* kStartingText = "エディタを起動中...";
+constexpr const char* kStartFailedText = "エディタの起動に失敗しました";
+constexpr const char* kWaitingText = "エディタの終了を待機中...";
+constexpr const char* kTakenText = "エディタからデータを受け取りました(エディタの終了待ちを中止)";
+
+}  // namespace
+
+EditorControl::EditorControl(Workspace& workspace, EditorHost& host)
+    : m_workspace(workspace), m_host(host) {}
+
+void EditorControl::RunEditorCycle() {
+  UserInterface& ui = m_workspace.ui;
+  auto words = editorCommand(m_host.currentEditorPath(), m_workspace.editFilePath());
+  ui.setStatusText(kStartingText);
+
+  // Each cycle owns its editor, so a cycle nested in this one's wait leaves it alone. When
+  // the wait stops early, the editor runs on and is reaped once it ends.
+  ChildProcess editor;
+  int error = !words ? EINVAL : words->empty() ? ENOENT : editor.start(*words);
+  if (error != 0) {
+    ui.setStatusText(kStartFailedText);
+    throw Error(std::string(kStartFailedText) + " (" + m_workspace.fs.errorText(error) + ")");
+  }
+  m_host.updateEditorHistory();
+
+  // Not a moment of event handling until the editor has its window (or has ended).
+  waitForProcessWindow(editor, kReadyMilliseconds);
+  if (WindowId window = findProcessWindow(editor.pid()); window != 0) {
+    m_editorWindow = window;
+    m_editorWindowPid = editor.pid();
+  }
+
+  ui.setRunState(rsNormal);
+  ui.setStatusText(kWaitingText);
+  // The run-state word counts only after a poll that timed out: an editor that ended in
+  // the meantime is read back even when a stop came just before.
+  while (!editor.waitFor(kPollMilliseconds)) {
+    if (ui.runState() > rsNoSave) return;
+    ui.processEvents();
+  }
+  afterEditorEnded();
+}
+
+void EditorControl::afterEditorEnded() {
+  UserInterface& ui = m_workspace.ui;
+  if (LoadFromEditFile(m_workspace) == -1) return;
+  if (!ui.option(Option::ConfigAfterQuitJustChange)) return;
+  int failed = ExecuteRename(m_workspace);
+  if (!ui.option(Option::ConfigExRunQuit)) return;
+  if (failed > 0 && ui.option(Option::ConfigConfilmRunQuitError)) return;
+  // rsNormal, so that the close handling saves the settings.
+  ui.setRunState(rsNormal);
+  m_host.closeMainWindow();
+}
+
+void EditorControl::GetDataFromEditorClick() {
+  LoadFromEditFile(m_workspace);
+  m_workspace.ui.setRunState(rsStopWait);
+  m_workspace.ui.setStatusText(kTakenText);
+}
+
+void EditorControl::closeEditorWindow() {
+  if (!m_workspace.ui.option(Option::ConfigQuitEditorQuit)) return;
+  if (m_editorWindow == 0) return;
+  requestWindowClose(m_editorWindow, m_editorWindowPid);
+}
+
+}  // namespace tavisto

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavisto {
+
+/// Splits a command into words by the quoting rules of the POSIX shell, without anything
+/// else a shell does: blanks (space, tab, newline) separate words; '…' keeps every byte;
+/// "…" keeps every byte but \ before $ ` " \ or a newline; \ outside quotes keeps the next
+/// byte. No variables, no command substitution, no globbing, no ; | & or redirections:
+/// such bytes are ordinary. Nothing when a quote is left open or the command ends in a
+/// lone \. A command of blanks only gives no words.
+std::optional<std::vector<std::string>> splitCommandWords(std::string_view command);
+
+}  // namespace tavisto

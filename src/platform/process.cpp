@@ -1,0 +1,165 @@
+#include "platform/process.h"
+
+#include <errno.h>
+#include <limits.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+extern char** environ;
+
+namespace tavisto {
+
+namespace {
+
+bool g_pidfdAllowed = true;
+
+// Children whose reaper thread could not be made; reaped whenever a later child starts
+// or is waited on.
+std::vector<pid_t> g_abandoned;
+
+void reapAbandoned() {
+  std::erase_if(g_abandoned, [](pid_t pid) {
+    pid_t result = waitpid(pid, nullptr, WNOHANG);
+    return result != 0 && !(result < 0 && errno == EINTR);
+  });
+}
+
+void* reapWhenEnded(void* argument) {
+  auto pid = static_cast<pid_t>(reinterpret_cast<intptr_t>(argument));
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return nullptr;
+}
+
+// A thread per abandoned child blocks in waitpid on that one pid: it spends no processor
+// time, never takes a child that belongs to anybody else (no waitpid(-1), no SIGCHLD
+// handler), and the zombie goes the moment the child ends.
+void abandon(pid_t pid) {
+  if (waitpid(pid, nullptr, WNOHANG) != 0) return;
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_attr_setstacksize(&attributes, std::max<size_t>(PTHREAD_STACK_MIN, 64 * 1024));
+  // Signals meant for the program must never land on the reaper.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  pthread_t thread;
+  int error = pthread_create(&thread, &attributes, reapWhenEnded,
+                             reinterpret_cast<void*>(static_cast<intptr_t>(pid)));
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  pthread_attr_destroy(&attributes);
+  if (error != 0) g_abandoned.push_back(pid);
+}
+
+long long nowMilliseconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+void sleepMilliseconds(int milliseconds) {
+  timespec rest{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (nanosleep(&rest, &rest) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+void ChildProcess::setPidfdAllowed(bool allowed) { g_pidfdAllowed = allowed; }
+
+ChildProcess::~ChildProcess() {
+  if (m_pidfd >= 0) close(m_pidfd);
+  if (m_pid > 0 && !m_reaped) abandon(m_pid);
+}
+
+int ChildProcess::start(const std::vector<std::string>& words) {
+  reapAbandoned();
+  if (words.empty() || m_pid != 0) return EINVAL;
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  for (const auto& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
+  // The editor must not hold the program's files, such as the lock that keeps a second
+  // copy out, after the program has ended.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // A fresh start: no blocked signals, every signal's handling at its default.
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  pid_t pid = 0;
+  // glibc reports a failed exec (not found, not executable) through the result.
+  int error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return error;
+
+  m_pid = pid;
+  // The child is not reaped until we say so, so its pid cannot name another process here.
+  if (g_pidfdAllowed) m_pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  return 0;
+}
+
+bool ChildProcess::reapIfEnded() {
+  int status = 0;
+  pid_t result;
+  do {
+    result = waitpid(m_pid, &status, WNOHANG);
+  } while (result < 0 && errno == EINTR);
+  if (result == 0) return false;
+  // Reaped, or the wait failed (ECHILD: someone else took it); either way it is gone.
+  m_reaped = result == m_pid;
+  m_ended = true;
+  return true;
+}
+
+bool ChildProcess::waitFor(int milliseconds) {
+  reapAbandoned();
+  if (m_pid <= 0 || m_ended) return true;
+  const long long deadline = nowMilliseconds() + milliseconds;
+  if (m_pidfd < 0) {
+    // No pidfd: look, then sleep at most 100 ms at a time.
+    for (;;) {
+      if (reapIfEnded()) return true;
+      long long left = deadline - nowMilliseconds();
+      if (left <= 0) return false;
+      sleepMilliseconds(static_cast<int>(std::min(100LL, left)));
+    }
+  }
+  for (;;) {
+    long long left = std::max(0LL, deadline - nowMilliseconds());
+    pollfd entry{m_pidfd, POLLIN, 0};
+    int ready = poll(&entry, 1, static_cast<int>(left));
+    if (ready > 0) {
+      // Readable means ended; should the zombie not be there yet, it is reaped later.
+      if (!reapIfEnded()) m_ended = true;
+      return true;
+    }
+    if (ready == 0) return reapIfEnded();
+    if (errno != EINTR) {
+      m_ended = true;  // a failed wait counts as the end; the child is reaped when it ends
+      return true;
+    }
+  }
+}
+
+}  // namespace tavisto

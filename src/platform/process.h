@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tavisto {
+
+/// A child process started by the program. Waiting on it sleeps in the kernel. Every child
+/// is reaped: when the object goes before the child has ended, the child is reaped as soon
+/// as it ends, without the program waiting for it.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  /// Starts the program words[0] with the arguments words (words[0] included) in the
+  /// program's own environment and current folder. A program name without '/' is looked up
+  /// along PATH. The child inherits no open file but standard input, output and error.
+  /// Returns 0, or the error number of the failed start (ENOENT when the program is not
+  /// found, EACCES when it cannot be executed, EINVAL for no words). Only once per object.
+  int start(const std::vector<std::string>& words);
+
+  /// The process id; 0 before a successful start.
+  int pid() const { return m_pid; }
+
+  /// Sleeps until the child ends or the time passes. True once the child has ended (it is
+  /// then reaped), and when the wait itself fails, which counts as the end too.
+  bool waitFor(int milliseconds);
+
+  /// Whether an earlier wait has seen the end.
+  bool hasEnded() const { return m_ended; }
+
+  /// For tests: wait by polling waitpid with sleeps, as where the kernel has no pidfd.
+  static void setPidfdAllowed(bool allowed);
+
+ private:
+  bool reapIfEnded();
+
+  int m_pid = 0;
+  int m_pidfd = -1;
+  bool m_ended = false;
+  bool m_reaped = false;
+};
+
+}  // namespace tavisto

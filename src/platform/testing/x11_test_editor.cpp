@@ -1,0 +1,87 @@
+// A tiny editor for tests: opens a top-level window carrying _NET_WM_PID and, when asked to
+// close through WM_DELETE_WINDOW, puts "closed-" before every line of its file and ends.
+//   x11_test_editor [--delay MS] [--no-delete] FILE
+// --delay waits before the window is made; --no-delete leaves WM_DELETE_WINDOW out of the
+// window's protocols.
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+  auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name);
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+  xcb_atom_t result = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  free(reply);
+  return result;
+}
+
+void markLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  std::string line;
+  while (std::getline(in, line)) out << "closed-" << line << "\n";
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << out.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int delay = 0;
+  bool takesDelete = true;
+  int i = 1;
+  for (; i < argc - 1; ++i) {
+    if (strcmp(argv[i], "--delay") == 0 && i + 1 < argc - 1) {
+      delay = atoi(argv[++i]);
+    } else if (strcmp(argv[i], "--no-delete") == 0) {
+      takesDelete = false;
+    }
+  }
+  if (i != argc - 1) return 2;
+  const std::string file = argv[argc - 1];
+  if (delay > 0) {
+    timespec pause{delay / 1000, (delay % 1000) * 1000000L};
+    nanosleep(&pause, nullptr);
+  }
+
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(connection)) return 3;
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  xcb_window_t window = xcb_generate_id(connection);
+  xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 200, 100, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+  uint32_t pid = static_cast<uint32_t>(getpid());
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(connection, "_NET_WM_PID"),
+                      XCB_ATOM_CARDINAL, 32, 1, &pid);
+  xcb_atom_t protocols = atom(connection, "WM_PROTOCOLS");
+  xcb_atom_t deleteWindow = atom(connection, "WM_DELETE_WINDOW");
+  if (takesDelete) {
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, protocols, XCB_ATOM_ATOM, 32,
+                        1, &deleteWindow);
+  }
+  xcb_map_window(connection, window);
+  xcb_flush(connection);
+
+  while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+    bool close = false;
+    if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+      auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+      close = message->type == protocols && message->data.data32[0] == deleteWindow;
+    }
+    free(event);
+    if (close) {
+      markLines(file);
+      xcb_disconnect(connection);
+      return 0;
+    }
+  }
+  xcb_disconnect(connection);
+  return 4;
+}

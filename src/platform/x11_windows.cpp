@@ -1,0 +1,187 @@
+#include "platform/x11_windows.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/process.h"
+
+namespace tavisto {
+
+namespace {
+
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&free)>;
+
+template <typename Reply>
+ReplyPtr<Reply> own(Reply* reply) {
+  return ReplyPtr<Reply>(reply, &free);
+}
+
+class Display {
+ public:
+  // Connects to the display that DISPLAY names; connected() is false without one.
+  Display() {
+    const char* name = getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') return;
+    int screenNumber = 0;
+    m_connection = xcb_connect(name, &screenNumber);
+    if (xcb_connection_has_error(m_connection)) return;
+    auto screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
+    if (screens.rem > 0) m_root = screens.data->root;
+  }
+  ~Display() {
+    if (m_connection != nullptr) xcb_disconnect(m_connection);
+  }
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
+
+  bool connected() const { return m_root != 0; }
+  xcb_connection_t* connection() const { return m_connection; }
+  xcb_window_t root() const { return m_root; }
+
+  xcb_atom_t atom(const char* name) {
+    auto cookie = xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(strlen(name)), name);
+    auto reply = own(xcb_intern_atom_reply(m_connection, cookie, nullptr));
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  }
+
+  // The 32-bit items of a property of the given type; nothing when it is absent.
+  std::optional<std::vector<uint32_t>> property(xcb_window_t window, xcb_atom_t name,
+                                                xcb_atom_t type) {
+    return propertyFromReply(xcb_get_property(m_connection, 0, window, name, type, 0, 1 << 20),
+                             type);
+  }
+  std::optional<std::vector<uint32_t>> propertyFromReply(xcb_get_property_cookie_t cookie,
+                                                         xcb_atom_t type) {
+    xcb_generic_error_t* error = nullptr;
+    auto reply = own(xcb_get_property_reply(m_connection, cookie, &error));
+    free(error);  // a window that has gone meanwhile has no properties
+    if (!reply || reply->type != type || reply->format != 32) return std::nullopt;
+    auto* items = static_cast<uint32_t*>(xcb_get_property_value(reply.get()));
+    return std::vector<uint32_t>(items, items + xcb_get_property_value_length(reply.get()) / 4);
+  }
+
+ private:
+  xcb_connection_t* m_connection = nullptr;
+  xcb_window_t m_root = 0;
+};
+
+std::vector<xcb_window_t> childrenOf(xcb_connection_t* connection, xcb_query_tree_cookie_t cookie) {
+  auto reply = own(xcb_query_tree_reply(connection, cookie, nullptr));
+  if (!reply) return {};
+  auto* children = xcb_query_tree_children(reply.get());
+  return {children, children + xcb_query_tree_children_length(reply.get())};
+}
+
+std::vector<xcb_window_t> topLevelWindows(Display& display) {
+  if (auto clients = display.property(display.root(), display.atom("_NET_CLIENT_LIST"),
+                                      XCB_ATOM_WINDOW)) {
+    return *clients;
+  }
+  // No window manager that publishes its clients: a window is a child of the root, or of
+  // a frame that a window manager put around it.
+  xcb_connection_t* connection = display.connection();
+  auto children = childrenOf(connection, xcb_query_tree(connection, display.root()));
+  std::vector<xcb_query_tree_cookie_t> cookies;
+  cookies.reserve(children.size());
+  for (auto child : children) cookies.push_back(xcb_query_tree(connection, child));
+  std::vector<xcb_window_t> windows;
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    windows.push_back(children[i]);
+    auto grandchildren = childrenOf(connection, cookies[i]);
+    windows.insert(windows.end(), grandchildren.begin(), grandchildren.end());
+  }
+  return windows;
+}
+
+WindowId findWindow(Display& display, int pid) {
+  if (pid <= 0) return 0;
+  xcb_atom_t pidAtom = display.atom("_NET_WM_PID");
+  auto windows = topLevelWindows(display);
+  // One round trip for all windows: ask for every pid first, then read the answers.
+  std::vector<xcb_get_property_cookie_t> cookies;
+  cookies.reserve(windows.size());
+  for (auto window : windows) {
+    cookies.push_back(
+        xcb_get_property(display.connection(), 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1));
+  }
+  WindowId found = 0;
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    if (found != 0) {
+      xcb_discard_reply(display.connection(), cookies[i].sequence);
+      continue;
+    }
+    auto value = display.propertyFromReply(cookies[i], XCB_ATOM_CARDINAL);
+    if (value && !value->empty() && (*value)[0] == static_cast<uint32_t>(pid)) found = windows[i];
+  }
+  return found;
+}
+
+long long nowMilliseconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+WindowId findProcessWindow(int pid) {
+  Display display;
+  if (!display.connected()) return 0;
+  return findWindow(display, pid);
+}
+
+bool waitForProcessWindow(ChildProcess& child, int timeoutMilliseconds) {
+  Display display;
+  if (!display.connected()) return false;
+  // Windows come without telling us (no window manager needed), so look again every
+  // 50 ms; between looks the thread sleeps on the child and wakes at once if it ends.
+  const long long deadline = nowMilliseconds() + timeoutMilliseconds;
+  for (;;) {
+    if (findWindow(display, child.pid()) != 0) return true;
+    long long left = deadline - nowMilliseconds();
+    if (left <= 0) return false;
+    if (child.waitFor(static_cast<int>(std::min(50LL, left)))) return false;
+  }
+}
+
+void requestWindowClose(WindowId window, int pid) {
+  if (window == 0) return;
+  Display display;
+  if (!display.connected()) return;
+  auto owner = display.property(window, display.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
+  if (!owner || owner->empty() || (*owner)[0] != static_cast<uint32_t>(pid)) return;
+
+  xcb_atom_t protocolsAtom = display.atom("WM_PROTOCOLS");
+  xcb_atom_t deleteAtom = display.atom("WM_DELETE_WINDOW");
+  auto protocols = display.property(window, protocolsAtom, XCB_ATOM_ATOM);
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  if (protocols && std::find(protocols->begin(), protocols->end(), deleteAtom) != protocols->end()) {
+    message.type = protocolsAtom;
+    message.data.data32[0] = deleteAtom;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(display.connection(), 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+  } else {
+    message.type = display.atom("_NET_CLOSE_WINDOW");
+    message.data.data32[0] = XCB_CURRENT_TIME;
+    message.data.data32[1] = 2;  // on the user's behalf, as a pager would
+    xcb_send_event(display.connection(), 0, display.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+  }
+  xcb_flush(display.connection());
+}
+
+}  // namespace tavisto

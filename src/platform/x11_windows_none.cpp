@@ -1,0 +1,13 @@
+#include "platform/x11_windows.h"
+
+// Built without X11: there are no windows to find or close.
+
+namespace tavisto {
+
+WindowId findProcessWindow(int) { return 0; }
+
+bool waitForProcessWindow(ChildProcess&, int) { return false; }
+
+void requestWindowClose(WindowId, int) {}
+
+}  // namespace tavisto

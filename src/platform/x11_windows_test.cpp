@@ -1,0 +1,219 @@
+#include "platform/x11_windows.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "core/temp_folder.h"
+#include "platform/process.h"
+#include "platform/testing/display_variable.h"
+
+#ifdef TAVISTO_X11_TEST_EDITOR
+#include <xcb/xcb.h>
+#endif
+
+namespace tavisto {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+TEST(X11WindowsWithoutDisplay, FindNothingAndReturnAtOnce) {
+  DisplayVariable display(nullptr);
+  ChildProcess child;
+  ASSERT_EQ(child.start({"sleep", "30"}), 0);
+  auto before = Clock::now();
+  EXPECT_FALSE(waitForProcessWindow(child, 10000));
+  EXPECT_LT(Clock::now() - before, milliseconds(2000));
+  EXPECT_EQ(findProcessWindow(child.pid()), 0u);
+  requestWindowClose(0x1234, child.pid());
+  EXPECT_FALSE(child.waitFor(0));
+  kill(child.pid(), SIGTERM);
+  EXPECT_TRUE(child.waitFor(5000));
+}
+
+#ifdef TAVISTO_X11_TEST_EDITOR
+
+class X11Windows : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = DisplayVariable::testDisplay();
+    if (display == nullptr) GTEST_SKIP() << "TAVISTO_TEST_DISPLAY is not set (./test sets it)";
+    m_display.emplace(display);
+  }
+  void TearDown() override { m_display.reset(); }
+
+  // Starts the test editor on a file with two lines.
+  void startEditor(ChildProcess& editor, std::vector<std::string> options = {}) {
+    m_folder.write("names.txt", "a\nb\n");
+    options.insert(options.begin(), TAVISTO_X11_TEST_EDITOR);
+    options.push_back(m_folder / "names.txt");
+    ASSERT_EQ(editor.start(options), 0);
+  }
+
+  TempFolder m_folder;
+  std::optional<DisplayVariable> m_display;
+};
+
+TEST_F(X11Windows, TheWaitSeesTheWindowTheSearchFindsItAndTheRequestClosesIt) {
+  ChildProcess editor;
+  startEditor(editor, {"--delay", "300"});
+  EXPECT_EQ(findProcessWindow(editor.pid()), 0u) << "no window yet";
+  ASSERT_TRUE(waitForProcessWindow(editor, 10000));
+  WindowId window = findProcessWindow(editor.pid());
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(findProcessWindow(editor.pid() + 100000), 0u);
+
+  // A request naming another process is not sent: the id may now be another program's.
+  requestWindowClose(window, editor.pid() + 1);
+  EXPECT_FALSE(editor.waitFor(300));
+
+  requestWindowClose(window, editor.pid());
+  ASSERT_TRUE(editor.waitFor(5000));
+  EXPECT_EQ(m_folder.read("names.txt"), "closed-a\nclosed-b\n");
+  // The window has gone with its editor: a late request does nothing.
+  requestWindowClose(window, editor.pid());
+}
+
+TEST_F(X11Windows, TheWaitEndsWhenTheProcessEndsWithoutAWindow) {
+  ChildProcess child;
+  ASSERT_EQ(child.start({"sleep", "0.2"}), 0);
+  auto before = Clock::now();
+  EXPECT_FALSE(waitForProcessWindow(child, 10000));
+  EXPECT_LT(Clock::now() - before, milliseconds(5000));
+  EXPECT_TRUE(child.hasEnded());
+}
+
+TEST_F(X11Windows, TheWaitEndsAtItsTimeOut) {
+  ChildProcess child;
+  ASSERT_EQ(child.start({"sleep", "30"}), 0);
+  auto before = Clock::now();
+  EXPECT_FALSE(waitForProcessWindow(child, 300));
+  EXPECT_GE(Clock::now() - before, milliseconds(290));
+  EXPECT_FALSE(child.hasEnded());
+  kill(child.pid(), SIGTERM);
+  EXPECT_TRUE(child.waitFor(5000));
+}
+
+TEST_F(X11Windows, NothingIsFoundOnceDisplayIsUnset) {
+  ChildProcess editor;
+  startEditor(editor);
+  ASSERT_TRUE(waitForProcessWindow(editor, 10000));
+  WindowId window = findProcessWindow(editor.pid());
+  {
+    DisplayVariable none(nullptr);
+    EXPECT_EQ(findProcessWindow(editor.pid()), 0u);
+    requestWindowClose(window, editor.pid());
+    EXPECT_FALSE(editor.waitFor(200));
+  }
+  requestWindowClose(window, editor.pid());
+  EXPECT_TRUE(editor.waitFor(5000));
+}
+
+// An X server of the test's own, for tests that act as the window manager: they change
+// the root, which would disturb other tests on the shared display.
+class PrivateXServer {
+ public:
+  PrivateXServer() {
+    std::random_device random;
+    for (int attempt = 0; attempt < 5 && m_name.empty(); ++attempt) {
+      int number = 500 + static_cast<int>(random() % 2000);
+      std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+      if (access(socket.c_str(), F_OK) == 0) continue;
+      auto server = std::make_unique<ChildProcess>();
+      std::string name = ":" + std::to_string(number);
+      if (server->start({"Xvfb", name, "-screen", "0", "320x200x24", "-nolisten", "tcp"}) != 0) return;
+      for (int i = 0; i < 100 && access(socket.c_str(), F_OK) != 0; ++i) {
+        if (server->waitFor(50)) break;
+      }
+      if (access(socket.c_str(), F_OK) != 0 || server->hasEnded()) continue;
+      m_server = std::move(server);
+      m_name = name;
+    }
+  }
+  ~PrivateXServer() {
+    if (!m_server) return;
+    kill(m_server->pid(), SIGTERM);
+    m_server->waitFor(5000);
+  }
+  const std::string& name() const { return m_name; }
+
+ private:
+  std::unique_ptr<ChildProcess> m_server;
+  std::string m_name;
+};
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
+  auto* reply = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
+  xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  free(reply);
+  return atom;
+}
+
+TEST(X11WindowsUnderAWindowManager, UseTheClientListAndCloseThroughTheRoot) {
+  PrivateXServer server;
+  if (server.name().empty()) GTEST_SKIP() << "no Xvfb to start";
+  DisplayVariable display(server.name().c_str());
+  xcb_connection_t* manager = xcb_connect(nullptr, nullptr);
+  ASSERT_FALSE(xcb_connection_has_error(manager));
+  xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(manager)).data->root;
+  uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+  ASSERT_EQ(xcb_request_check(manager, xcb_change_window_attributes_checked(
+                                           manager, root, XCB_CW_EVENT_MASK, &mask)),
+            nullptr);
+
+  TempFolder folder;
+  folder.write("names.txt", "a\n");
+  ChildProcess editor;
+  ASSERT_EQ(editor.start({TAVISTO_X11_TEST_EDITOR, "--no-delete", folder / "names.txt"}), 0);
+  ASSERT_TRUE(waitForProcessWindow(editor, 10000));
+  WindowId window = findProcessWindow(editor.pid());
+  ASSERT_NE(window, 0u);
+
+  // Once the manager publishes its clients, only they count.
+  xcb_atom_t clientList = internAtom(manager, "_NET_CLIENT_LIST");
+  xcb_change_property(manager, XCB_PROP_MODE_REPLACE, root, clientList, XCB_ATOM_WINDOW, 32, 0, nullptr);
+  xcb_flush(manager);
+  free(xcb_get_input_focus_reply(manager, xcb_get_input_focus(manager), nullptr));
+  EXPECT_EQ(findProcessWindow(editor.pid()), 0u);
+  uint32_t clients[] = {root, window};
+  xcb_change_property(manager, XCB_PROP_MODE_REPLACE, root, clientList, XCB_ATOM_WINDOW, 32, 2, clients);
+  free(xcb_get_input_focus_reply(manager, xcb_get_input_focus(manager), nullptr));
+  EXPECT_EQ(findProcessWindow(editor.pid()), window);
+
+  // Without WM_DELETE_WINDOW the request goes to the manager.
+  requestWindowClose(window, editor.pid());
+  bool asked = false;
+  auto deadline = Clock::now() + milliseconds(5000);
+  while (!asked && Clock::now() < deadline) {
+    xcb_generic_event_t* event = xcb_poll_for_event(manager);
+    if (event == nullptr) {
+      std::this_thread::sleep_for(milliseconds(10));
+      continue;
+    }
+    if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+      auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+      asked = message->window == window && message->type == internAtom(manager, "_NET_CLOSE_WINDOW");
+    }
+    free(event);
+  }
+  EXPECT_TRUE(asked);
+  xcb_disconnect(manager);
+  kill(editor.pid(), SIGTERM);
+  EXPECT_TRUE(editor.waitFor(5000));
+}
+
+#endif
+
+}  // namespace
+}  // namespace tavisto
