@@ -186,13 +186,22 @@ void MainWindow::createControls() {
 }
 
 void MainWindow::createMenu() {
+  // Commands that change the list or the files wait for a running step to end; the exits
+  // never wait, so a close during a step lets the step finish.
+  enum class During { Step, Anything };
   auto addCommand = [this](QMenu* menu, const char* name, const char* caption, QKeySequence shortcut,
-                           std::function<void()> command) {
+                           std::function<void()> command, During when = During::Step) {
     QAction* item = menu->addAction(QString::fromUtf8(caption));
     item->setObjectName(QString::fromLatin1(name));
     if (!shortcut.isEmpty()) item->setShortcut(shortcut);
     item->setShortcutContext(Qt::WindowShortcut);
-    connect(item, &QAction::triggered, this, [this, command = std::move(command)] { guarded(command); });
+    connect(item, &QAction::triggered, this, [this, when, command = std::move(command)] {
+      if (when == During::Anything) {
+        guarded(command);
+      } else {
+        whenNoStepRuns(command);
+      }
+    });
     return item;
   };
 
@@ -202,14 +211,20 @@ void MainWindow::createMenu() {
   QAction* hiddenSeparator = file->addSeparator();
   hiddenSeparator->setObjectName("N2");
   hiddenSeparator->setVisible(false);
-  addCommand(file, "ExitNoSave", "設定を保存せずに終了(&Y)", {}, [this] {
-    setRunState(rsNoSave);
-    close();
-  });
-  addCommand(file, "ExitNormal", "終了(&X)", {}, [this] {
-    setRunState(rsNormal);
-    close();
-  });
+  addCommand(
+      file, "ExitNoSave", "設定を保存せずに終了(&Y)", {},
+      [this] {
+        setRunState(rsNoSave);
+        close();
+      },
+      During::Anything);
+  addCommand(
+      file, "ExitNormal", "終了(&X)", {},
+      [this] {
+        setRunState(rsNormal);
+        close();
+      },
+      During::Anything);
 
   QMenu* run = menuBar()->addMenu(QStringLiteral("実行(&R)"));
   run->setObjectName("Run1");

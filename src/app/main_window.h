@@ -76,6 +76,7 @@ class MainWindow : public QMainWindow, public UserInterface, public EditorHost {
   bool isClosed() const { return m_closed; }
 
   EntryList& entries() { return m_entries; }
+  Workspace& workspace() { return m_workspace; }
   QString statusText() const;
   QAction* action(const char* objectName) const;
   QTableView* grid() const { return m_grid; }
@@ -101,6 +102,9 @@ class MainWindow : public QMainWindow, public UserInterface, public EditorHost {
   void runDropCycle(const std::vector<std::string>& paths);
   /// Runs a command and shows its error in the error box.
   void guarded(const std::function<void()>& command);
+  /// Runs a command that changes the list or the program's files once no step that handles
+  /// events between its items is running, so that it never works on a half-done list or file.
+  void whenNoStepRuns(std::function<void()> command);
 
   Files m_files;
   EntryList m_entries;

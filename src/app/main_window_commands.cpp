@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/file_uri.h"
@@ -62,6 +63,14 @@ void MainWindow::guarded(const std::function<void()>& command) {
   }
 }
 
+void MainWindow::whenNoStepRuns(std::function<void()> command) {
+  if (m_workspace.stepsRunning > 0) {
+    QTimer::singleShot(20, this, [this, command = std::move(command)]() mutable { whenNoStepRuns(std::move(command)); });
+    return;
+  }
+  guarded(command);
+}
+
 void MainWindow::runCommandLineCycle(const std::vector<std::string>& paths) {
   LoadEntries(m_workspace, paths, LoadSource::CommandLine);
   WriteEditFile(m_workspace, LoadSource::CommandLine);
@@ -75,7 +84,7 @@ void MainWindow::dropPaths(std::vector<std::string> paths) {
 }
 
 void MainWindow::runDropCycle(const std::vector<std::string>& paths) {
-  guarded([&] {
+  whenNoStepRuns([this, paths] {
     LoadEntries(m_workspace, paths, LoadSource::Drop);
     WriteEditFile(m_workspace, LoadSource::Drop);
     m_editor->RunEditorCycle();

@@ -173,6 +173,24 @@ TEST_F(MainWindowTest, FilesDroppedAnywhereStartACycleAndPasteNothing) {
   EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(MainWindowTest, CommandsWaitForARunningStepButExitsDoNot) {
+  start();
+  window->workspace().stepsRunning = 1;  // as while a long list loads
+  window->action("UndoLoad")->trigger();
+  window->action("NowEditStart")->trigger();
+  settle();
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(questions.empty());
+  window->workspace().stepsRunning = 0;
+  ASSERT_TRUE(settleUntil([&] { return errors.size() == 1 && questions.size() == 1; }));
+  EXPECT_EQ(errors[0].rfind("ファイルの操作に失敗しました (", 0), 0u);
+
+  window->workspace().stepsRunning = 1;
+  window->action("ExitNoSave")->trigger();
+  EXPECT_TRUE(window->isClosed());
+  window->workspace().stepsRunning = 0;
+}
+
 TEST_F(MainWindowTest, ACellEditedInTheGridIsWhatTheRenameRunUses) {
   const std::string editor = writeEditor("editor.sh", "exit 0");
   start("[BasicSetting]\nEditorPath_Item0=\"" + editor + "\"\nConfilmNameEdit=1\n");

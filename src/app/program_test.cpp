@@ -116,15 +116,20 @@ TEST_F(ProgramTest, AnEditorThatCannotStartEndsTheStartWithStatusOne) {
   auto program = start({QString::fromStdString(folder / "files/a")}, "xcb");
   // The error box waits for its OK; the user's click is a close request to the box.
   const QString pid = QString::number(program->processId());
+  QProcessEnvironment withDisplay = QProcessEnvironment::systemEnvironment();
+  withDisplay.insert("DISPLAY", QString::fromLatin1(display));
+  auto xdotool = [&](const QStringList& arguments) {
+    QProcess tool;
+    tool.setProcessEnvironment(withDisplay);
+    tool.start("xdotool", arguments);
+    tool.waitForFinished(5000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  };
   QString box;
   for (QDeadlineTimer deadline(10000); box.isEmpty() && !deadline.hasExpired(); QThread::msleep(100)) {
-    QProcess search;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", QString::fromLatin1(display));
-    search.setProcessEnvironment(environment);
-    search.start("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name", "^Tavisto$"});
-    search.waitForFinished(5000);
-    box = QString::fromLatin1(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).value(0);
+    for (const QString& window : xdotool({"search", "--onlyvisible", "--pid", pid, "Tavisto"})) {
+      if (xdotool({"getwindowname", window}).value(0) == "Tavisto") box = window;
+    }
   }
   ASSERT_FALSE(box.isEmpty()) << "no error box";
   qputenv("DISPLAY", display);

@@ -111,6 +111,7 @@ class FolderCells {
 }  // namespace
 
 void WriteEditFile(Workspace& workspace, LoadSource source) {
+  StepScope step(workspace);
   EntryList& entries = workspace.entries;
   UserInterface& ui = workspace.ui;
   if (source == LoadSource::CommandLine) ui.setStatusText(kWritingStatus);
@@ -162,6 +163,7 @@ void WriteEditFile(Workspace& workspace, LoadSource source) {
 }
 
 int LoadFromEditFile(Workspace& workspace) {
+  StepScope step(workspace);
   EntryList& entries = workspace.entries;
   UserInterface& ui = workspace.ui;
   Opened<InputFile> opened = workspace.fs.openFile(workspace.editFilePath());

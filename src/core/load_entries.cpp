@@ -37,6 +37,7 @@ std::string counterText(LoadSource source, std::size_t path, int nextRow) {
 }  // namespace
 
 void LoadEntries(Workspace& workspace, const std::vector<std::string>& paths, LoadSource source) {
+  StepScope step(workspace);
   EntryList& entries = workspace.entries;
   UserInterface& ui = workspace.ui;
   const int n = static_cast<int>(paths.size());

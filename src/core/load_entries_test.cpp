@@ -148,6 +148,14 @@ TEST_F(LoadEntriesTest, ASmallerLoadHidesTheRowsOfTheLargerOne) {
   EXPECT_EQ(entries.cell(DIR_PATH, 10), "/q/");
 }
 
+TEST_F(LoadEntriesTest, CountsItselfAsARunningStep) {
+  std::vector<int> seen;
+  ui.onProcessEvents = [&] { seen.push_back(workspace.stepsRunning); };
+  LoadEntries(workspace, {"/p/one", "/p/two"}, LoadSource::Drop);
+  EXPECT_EQ(seen, (std::vector<int>{1, 1}));
+  EXPECT_EQ(workspace.stepsRunning, 0);
+}
+
 TEST_F(LoadEntriesTest, NewShowsRowOneAsItWas) {
   LoadEntries(workspace, {"/p/one", "/p/two"}, LoadSource::Drop);
   NewNormalClick(workspace);

@@ -39,6 +39,7 @@ std::vector<std::string> readLines(FileSystem& fs, InputFile& file) {
 }  // namespace
 
 void LoadUndoFiles(Workspace& workspace) {
+  StepScope step(workspace);
   EntryList& entries = workspace.entries;
   UserInterface& ui = workspace.ui;
   FileSystem& fs = workspace.fs;

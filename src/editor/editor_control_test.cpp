@@ -158,8 +158,7 @@ TEST_F(EditorCycle, F7DuringTheWaitReadsBackAtOnceAndTheWaitEndsAtTheNextPoll) {
 
   // The editor runs on, no longer awaited; once it ends it is reaped, not left a zombie.
   int pid = editor.pid();
-  EXPECT_NE(processState(pid), 0);
-  EXPECT_NE(processState(pid), 'Z');
+  EXPECT_TRUE(isRunning(pid));
   editor.stop(false);
   EXPECT_TRUE(waitUntilGone(pid)) << "state " << processState(pid);
   EXPECT_EQ(program.read("~tmp.txt"), "late-p\r\nlate-q\r\n");
@@ -305,7 +304,7 @@ TEST_F(EditorCycle, ACycleNestedInTheWaitRunsWholeAndTheOuterWaitGoesOnWithItsEd
     }
     if (polls > 2) return;  // the read-back's events
     // The outer wait still polls its own editor, which still runs.
-    EXPECT_EQ(processState(outer.pid()), 'S');
+    EXPECT_TRUE(isRunning(outer.pid()));
     outer.stop();
   };
 

@@ -67,7 +67,7 @@ TEST_P(ChildProcessWait, AnAbandonedChildIsReapedWhenItEnds) {
     pid = child.pid();
     EXPECT_FALSE(child.waitFor(10));
   }
-  EXPECT_EQ(processState(pid), 'S') << "abandoning leaves the child running";
+  EXPECT_TRUE(isRunning(pid)) << "abandoning leaves the child running";
   kill(pid, SIGTERM);
   EXPECT_TRUE(waitUntilGone(pid)) << "state " << processState(pid);
 }

@@ -113,16 +113,22 @@ WindowId findWindow(Display& display, int pid) {
     cookies.push_back(
         xcb_get_property(display.connection(), 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1));
   }
-  WindowId found = 0;
+  std::vector<xcb_window_t> owned;
   for (std::size_t i = 0; i < windows.size(); ++i) {
-    if (found != 0) {
-      xcb_discard_reply(display.connection(), cookies[i].sequence);
-      continue;
-    }
     auto value = display.propertyFromReply(cookies[i], XCB_ATOM_CARDINAL);
-    if (value && !value->empty() && (*value)[0] == static_cast<uint32_t>(pid)) found = windows[i];
+    if (value && !value->empty() && (*value)[0] == static_cast<uint32_t>(pid)) owned.push_back(windows[i]);
   }
-  return found;
+  if (owned.size() <= 1) return owned.empty() ? 0 : owned.front();
+  // Toolkits also make hidden helper windows (a client leader, a selection owner) that carry
+  // the pid but are never closed by the user: the first window that takes a close request
+  // is the editor's own, else the first of all.
+  xcb_atom_t protocolsAtom = display.atom("WM_PROTOCOLS");
+  xcb_atom_t deleteAtom = display.atom("WM_DELETE_WINDOW");
+  for (auto window : owned) {
+    auto protocols = display.property(window, protocolsAtom, XCB_ATOM_ATOM);
+    if (protocols && std::find(protocols->begin(), protocols->end(), deleteAtom) != protocols->end()) return window;
+  }
+  return owned.front();
 }
 
 long long nowMilliseconds() {
@@ -181,7 +187,10 @@ void requestWindowClose(WindowId window, int pid) {
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
   }
-  xcb_flush(display.connection());
+  // A round trip before the connection closes: the server may drop requests that are
+  // still unread when a client goes.
+  free(xcb_get_input_focus_reply(display.connection(), xcb_get_input_focus(display.connection()),
+                                 nullptr));
 }
 
 }  // namespace tavisto

@@ -16,6 +16,7 @@
 #include "core/temp_folder.h"
 #include "platform/process.h"
 #include "platform/testing/display_variable.h"
+#include "platform/testing/process_state.h"
 
 #ifdef TAVISTO_X11_TEST_EDITOR
 #include <xcb/xcb.h>
@@ -50,7 +51,13 @@ class X11Windows : public testing::Test {
     if (display == nullptr) GTEST_SKIP() << "TAVISTO_TEST_DISPLAY is not set (./test sets it)";
     m_display.emplace(display);
   }
-  void TearDown() override { m_display.reset(); }
+  void TearDown() override {
+    // An editor that a failed test left open would hold the test's output open.
+    for (int pid : m_editors) {
+      if (isRunning(pid)) kill(pid, SIGTERM);
+    }
+    m_display.reset();
+  }
 
   // Starts the test editor on a file with two lines.
   void startEditor(ChildProcess& editor, std::vector<std::string> options = {}) {
@@ -58,10 +65,12 @@ class X11Windows : public testing::Test {
     options.insert(options.begin(), TAVISTO_X11_TEST_EDITOR);
     options.push_back(m_folder / "names.txt");
     ASSERT_EQ(editor.start(options), 0);
+    m_editors.push_back(editor.pid());
   }
 
   TempFolder m_folder;
   std::optional<DisplayVariable> m_display;
+  std::vector<int> m_editors;
 };
 
 TEST_F(X11Windows, TheWaitSeesTheWindowTheSearchFindsItAndTheRequestClosesIt) {
@@ -82,6 +91,15 @@ TEST_F(X11Windows, TheWaitSeesTheWindowTheSearchFindsItAndTheRequestClosesIt) {
   EXPECT_EQ(m_folder.read("names.txt"), "closed-a\nclosed-b\n");
   // The window has gone with its editor: a late request does nothing.
   requestWindowClose(window, editor.pid());
+}
+
+TEST_F(X11Windows, TheSearchSkipsAHiddenHelperWindowThatTakesNoCloseRequest) {
+  ChildProcess editor;
+  startEditor(editor, {"--helper-window"});
+  ASSERT_TRUE(waitForProcessWindow(editor, 10000));
+  requestWindowClose(findProcessWindow(editor.pid()), editor.pid());
+  ASSERT_TRUE(editor.waitFor(5000)) << "the close request went to the helper window";
+  EXPECT_EQ(m_folder.read("names.txt"), "closed-a\nclosed-b\n");
 }
 
 TEST_F(X11Windows, TheWaitEndsWhenTheProcessEndsWithoutAWindow) {
@@ -131,7 +149,7 @@ class PrivateXServer {
       if (access(socket.c_str(), F_OK) == 0) continue;
       auto server = std::make_unique<ChildProcess>();
       std::string name = ":" + std::to_string(number);
-      if (server->start({"Xvfb", name, "-screen", "0", "320x200x24", "-nolisten", "tcp"}) != 0) return;
+      if (server->start({"Xvfb", name, "-screen", "0", "320x200x24", "-nolisten", "tcp", "-noreset"}) != 0) return;
       for (int i = 0; i < 100 && access(socket.c_str(), F_OK) != 0; ++i) {
         if (server->waitFor(50)) break;
       }

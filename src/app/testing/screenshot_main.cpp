@@ -1,6 +1,8 @@
 // Takes a picture of the main window with a few entries loaded, under the X server that
 // ./test starts (TAVISTO_TEST_DISPLAY), and saves it as a PNG: window_screenshot OUT.png
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QTableView>
 #include <cstdio>
@@ -52,6 +54,7 @@ int main(int argc, char* argv[]) {
   window.grid()->clearSelection();
   window.grid()->setCurrentIndex({});
   QApplication::processEvents();
+  QDir().mkpath(QFileInfo(QString::fromLocal8Bit(argv[1])).absolutePath());
   if (!window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
     std::fprintf(stderr, "window_screenshot: cannot save %s\n", argv[1]);
     return 1;

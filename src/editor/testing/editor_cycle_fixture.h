@@ -148,6 +148,9 @@ class EditorCycleFixture : public testing::Test {
   std::string sedEditor(const std::string& name, const std::string& expression) {
     return script(name, "sed -i '" + expression + "' \"$f\"\n");
   }
+  /// Ends the editor that the script at path started, should a failed test leave it running.
+  /// The script writes its pid to path + ".pid" and hands its process over to the editor.
+  void endAfterTest(const std::string& path) { m_stoppableEditors.push_back(path); }
   StoppableEditor stoppableEditor(const std::string& name, const std::string& expression) {
     std::string path = script(name, "echo $$ > \"$0.pid\"\nread line < \"$0.fifo\"\nsed -i '" +
                                         expression + "' \"$f\"\n");

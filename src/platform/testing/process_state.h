@@ -17,6 +17,12 @@ inline char processState(int pid) {
   return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
 }
 
+/// Whether the process has not ended yet.
+inline bool isRunning(int pid) {
+  char state = processState(pid);
+  return state != 0 && state != 'Z' && state != 'X';
+}
+
 /// Waits up to five seconds until the process has ended (a zombie, or gone); true if so.
 inline bool waitUntilEnded(int pid, bool reaped = false) {
   for (int i = 0; i < 500; ++i) {

@@ -1,8 +1,9 @@
 // A tiny editor for tests: opens a top-level window carrying _NET_WM_PID and, when asked to
 // close through WM_DELETE_WINDOW, puts "closed-" before every line of its file and ends.
-//   x11_test_editor [--delay MS] [--no-delete] FILE
+//   x11_test_editor [--delay MS] [--no-delete] [--helper-window] FILE
 // --delay waits before the window is made; --no-delete leaves WM_DELETE_WINDOW out of the
-// window's protocols.
+// window's protocols; --helper-window first makes a hidden window with the pid and no close
+// protocol, as toolkits do for their client leader.
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -36,12 +37,15 @@ void markLines(const std::string& path) {
 int main(int argc, char** argv) {
   int delay = 0;
   bool takesDelete = true;
+  bool helperWindow = false;
   int i = 1;
   for (; i < argc - 1; ++i) {
     if (strcmp(argv[i], "--delay") == 0 && i + 1 < argc - 1) {
       delay = atoi(argv[++i]);
     } else if (strcmp(argv[i], "--no-delete") == 0) {
       takesDelete = false;
+    } else if (strcmp(argv[i], "--helper-window") == 0) {
+      helperWindow = true;
     }
   }
   if (i != argc - 1) return 2;
@@ -54,14 +58,23 @@ int main(int argc, char** argv) {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(connection)) return 3;
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  // Every property is in place before the window can be seen, as with a real toolkit.
+  xcb_atom_t pidAtom = atom(connection, "_NET_WM_PID");
+  xcb_atom_t protocols = atom(connection, "WM_PROTOCOLS");
+  xcb_atom_t deleteWindow = atom(connection, "WM_DELETE_WINDOW");
+  uint32_t pid = static_cast<uint32_t>(getpid());
+  if (helperWindow) {
+    xcb_window_t helper = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, helper, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, helper, pidAtom, XCB_ATOM_CARDINAL, 32,
+                        1, &pid);
+  }
   xcb_window_t window = xcb_generate_id(connection);
   xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 200, 100, 0,
                     XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-  uint32_t pid = static_cast<uint32_t>(getpid());
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(connection, "_NET_WM_PID"),
-                      XCB_ATOM_CARDINAL, 32, 1, &pid);
-  xcb_atom_t protocols = atom(connection, "WM_PROTOCOLS");
-  xcb_atom_t deleteWindow = atom(connection, "WM_DELETE_WINDOW");
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, pidAtom, XCB_ATOM_CARDINAL, 32,
+                      1, &pid);
   if (takesDelete) {
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, protocols, XCB_ATOM_ATOM, 32,
                         1, &deleteWindow);

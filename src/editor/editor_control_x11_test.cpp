@@ -1,0 +1,105 @@
+#include "editor/editor_control.h"
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include "core/error.h"
+#include "editor/testing/editor_cycle_fixture.h"
+#include "platform/process.h"
+
+namespace tavisto {
+namespace {
+
+#ifdef TAVISTO_X11_TEST_EDITOR
+
+using Strings = std::vector<std::string>;
+
+// The cycle on the test display with the tiny X11 editor, which makes its window late,
+// and on "closed-" puts every line of its file when asked to close.
+class EditorCycleOnX11 : public EditorCycleFixture {
+ protected:
+  void SetUp() override {
+    const char* display = DisplayVariable::testDisplay();
+    if (display == nullptr) GTEST_SKIP() << "TAVISTO_TEST_DISPLAY is not set (./test sets it)";
+    m_display.emplace(display);
+    // The script hands its own process over to the editor, so the pid is the editor's.
+    x11Editor = script("x11 editor", "echo $$ > \"$0.pid\"\nexec \"" TAVISTO_X11_TEST_EDITOR
+                                     "\" --delay 300 \"$@\"\n");
+    endAfterTest(x11Editor);
+  }
+  int x11EditorPid() const { return StoppableEditor{x11Editor}.pid(); }
+
+  std::string x11Editor;
+
+ private:
+  std::optional<DisplayVariable> m_display;
+};
+
+TEST_F(EditorCycleOnX11, TheWaitSeesTheWindowAndTheCloseAsksTheEditorToClose) {
+  setEntries({"a", "b"});
+  ui.setOption(Option::ConfigQuitEditorQuit, true);
+  host.editorPath = "'" + x11Editor + "'";
+  onPoll = [&] {
+    if (polls > 1) return;
+    // The window came 300 ms after the start: the readiness wait waited for it.
+    EXPECT_NE(control.editorWindow(), 0u);
+    host.closeMainWindow();
+    EXPECT_TRUE(waitUntilEnded(x11EditorPid())) << "the editor took the close request";
+  };
+
+  control.RunEditorCycle();
+
+  EXPECT_EQ(host.closeRunStates.size(), 1u);
+  // It ended before the next poll, so its file was read back after all.
+  EXPECT_EQ(afterNames(), (Strings{"closed-a", "closed-b"}));
+}
+
+TEST_F(EditorCycleOnX11, TheEditorWindowIsKeptUntilAnotherIsFoundAndClosedOnlyWithTheOption) {
+  setEntries({"a"});
+  host.editorPath = "'" + x11Editor + "'";
+  onPoll = [&] {
+    if (polls == 1) control.GetDataFromEditorClick();
+  };
+  control.RunEditorCycle();
+  const WindowId window = control.editorWindow();
+  ASSERT_NE(window, 0u);
+  const int pid = x11EditorPid();
+
+  // An editor without a window, and one that cannot start, leave it as it was.
+  host.editorPath = sedEditor("plain", "s/^/x-/");
+  control.RunEditorCycle();
+  EXPECT_EQ(control.editorWindow(), window);
+  host.editorPath = program / "missing";
+  EXPECT_THROW(control.RunEditorCycle(), Error);
+  EXPECT_EQ(control.editorWindow(), window);
+
+  control.closeEditorWindow();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(isRunning(pid)) << "ConfigQuitEditorQuit off: the editor stays";
+
+  // The first editor runs on after its stopped wait; the close reaches it, and it is reaped.
+  ui.setOption(Option::ConfigQuitEditorQuit, true);
+  control.closeEditorWindow();
+  EXPECT_TRUE(waitUntilGone(pid)) << "state " << processState(pid);
+  EXPECT_EQ(program.read("~tmp.txt"), "closed-x-a\r\n");
+  // Its window has gone; a later close does nothing.
+  control.closeEditorWindow();
+}
+
+TEST_F(EditorCycleOnX11, NoWindowFoundNothingClosed) {
+  ChildProcess editor;
+  data.write("names.txt", "a\n");
+  ASSERT_EQ(editor.start({TAVISTO_X11_TEST_EDITOR, data / "names.txt"}), 0);
+  ASSERT_TRUE(waitForProcessWindow(editor, 10000));
+  ui.setOption(Option::ConfigQuitEditorQuit, true);
+  control.closeEditorWindow();
+  EXPECT_FALSE(editor.waitFor(300)) << "an editor the program never found is left alone";
+  kill(editor.pid(), SIGTERM);
+  EXPECT_TRUE(editor.waitFor(5000));
+}
+
+#endif
+
+}  // namespace
+}  // namespace tavisto
