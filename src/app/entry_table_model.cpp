@@ -1,6 +1,8 @@
 #include "app/entry_table_model.h"
 
 #include <QFile>
+#include <algorithm>
+#include <utility>
 
 namespace tavisto {
 
@@ -65,7 +67,20 @@ QVariant EntryTableModel::headerData(int section, Qt::Orientation orientation, i
   return shown(m_entries.cell(ROW_COUNT, section + 1));
 }
 
-void EntryTableModel::entryListChanged() {
+void EntryTableModel::cellChanged(Column column, int row) {
+  if (row == 0) {
+    m_titlesChanged = true;
+  } else if (column == ROW_COUNT) {
+    m_changedNumbers.add(row);
+  } else {
+    m_changedCells.add(row);
+  }
+  queueRefresh();
+}
+
+void EntryTableModel::rowCountChanged() { queueRefresh(); }
+
+void EntryTableModel::queueRefresh() {
   if (m_refreshQueued) return;
   m_refreshQueued = true;
   QMetaObject::invokeMethod(this, &EntryTableModel::refresh, Qt::QueuedConnection);
@@ -83,10 +98,16 @@ void EntryTableModel::refresh() {
     m_rows = rows;
     endRemoveRows();
   }
-  emit headerDataChanged(Qt::Horizontal, 0, kColumnCount - 2);
-  if (m_rows > 0) {
-    emit dataChanged(index(0, 0), index(m_rows - 1, kColumnCount - 2), {Qt::DisplayRole, Qt::EditRole});
-    emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
+  if (std::exchange(m_titlesChanged, false)) emit headerDataChanged(Qt::Horizontal, 0, kColumnCount - 2);
+  // List row r is model row r - 1; rows beyond the shown ones are told of when they appear.
+  const RowRange cells = std::exchange(m_changedCells, {});
+  if (cells.first <= cells.last && cells.first <= m_rows) {
+    emit dataChanged(index(cells.first - 1, 0), index(std::min(cells.last, m_rows) - 1, kColumnCount - 2),
+                     {Qt::DisplayRole, Qt::EditRole});
+  }
+  const RowRange numbers = std::exchange(m_changedNumbers, {});
+  if (numbers.first <= numbers.last && numbers.first <= m_rows) {
+    emit headerDataChanged(Qt::Vertical, numbers.first - 1, std::min(numbers.last, m_rows) - 1);
   }
 }
 

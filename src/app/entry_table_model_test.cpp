@@ -51,6 +51,39 @@ TEST_F(EntryTableModelTest, FollowsTheRowCountOnceAPass) {
   EXPECT_EQ(model.data(model.index(1, 1), Qt::DisplayRole).toString(), "name");
 }
 
+TEST_F(EntryTableModelTest, ARefreshNamesOnlyTheRowsChangedSinceTheLast) {
+  entries.setRowCount(101);
+  settle();
+  QSignalSpy cells(&model, &QAbstractItemModel::dataChanged);
+  QSignalSpy headers(&model, &QAbstractItemModel::headerDataChanged);
+  entries.setCell(FILE_NAME, 40, "b");
+  entries.setCell(EDIT_STATE, 30, "c");
+  entries.setCell(ROW_COUNT, 7, "7");
+  entries.setCell(FILE_NAME, 500, "hidden row");
+  settle();
+  ASSERT_EQ(cells.count(), 1);
+  EXPECT_EQ(cells[0][0].toModelIndex(), model.index(29, 0));
+  EXPECT_EQ(cells[0][1].toModelIndex(), model.index(99, 4)) << "clipped to the rows shown";
+  ASSERT_EQ(headers.count(), 1);
+  EXPECT_EQ(headers[0][0].value<Qt::Orientation>(), Qt::Vertical);
+  EXPECT_EQ(headers[0][1].toInt(), 6);
+  EXPECT_EQ(headers[0][2].toInt(), 6);
+
+  cells.clear();
+  headers.clear();
+  entries.setCell(FILE_NAME, 600, "only hidden rows");
+  entries.setCell(DIR_PATH, 0, "title");
+  settle();
+  EXPECT_EQ(cells.count(), 0);
+  ASSERT_EQ(headers.count(), 1);
+  EXPECT_EQ(headers[0][0].value<Qt::Orientation>(), Qt::Horizontal);
+  EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "title");
+
+  entries.setRowCount(601);
+  settle();
+  EXPECT_EQ(model.data(model.index(599, 1), Qt::DisplayRole).toString(), "only hidden rows");
+}
+
 TEST_F(EntryTableModelTest, AnEditedCellIsWrittenIntoTheList) {
   EXPECT_TRUE(model.setData(model.index(0, 3), QString("新しい名前.txt"), Qt::EditRole));
   EXPECT_EQ(entries.cell(FILE_NAME_AFTER, 1), "新しい名前.txt");

@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateTime>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -27,6 +26,7 @@
 #include "core/rename_run.h"
 #include "core/undo_files.h"
 #include "editor/editor_control.h"
+#include "platform/coarse_clock.h"
 
 namespace tavisto {
 
@@ -109,9 +109,12 @@ QString MainWindow::captionText(const std::string& fileVersion, const std::strin
 }
 
 void MainWindow::createControls() {
+  // Every control is made a child of the window at once: one made without a parent would
+  // measure itself in the application's default font (loading that font and its fallbacks)
+  // before the layout gives it the window's.
   setMinimumSize(120, 120);
   m_model = new EntryTableModel(m_entries, this);
-  m_grid = new QTableView;
+  m_grid = new QTableView(this);
   m_grid->setObjectName("stgMain");
   m_grid->setModel(m_model);
   m_grid->setToolTip(QStringLiteral("ここで変更した物も適用されます"));
@@ -128,11 +131,11 @@ void MainWindow::createControls() {
   m_grid->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
   m_grid->setMinimumHeight(0);
 
-  m_optionGroup = new QGroupBox(QStringLiteral("基本的な設定"));
+  m_optionGroup = new QGroupBox(QStringLiteral("基本的な設定"), this);
   m_optionGroup->setObjectName("grbOption");
-  m_editorPathLabel = new QLabel(QStringLiteral("利用するエディタのフルパス(&A)"));
+  m_editorPathLabel = new QLabel(QStringLiteral("利用するエディタのフルパス(&A)"), this);
   m_editorPathLabel->setObjectName("lblEditerPath");
-  m_editorPath = new QComboBox;
+  m_editorPath = new QComboBox(this);
   m_editorPath->setObjectName("cmbEditerPath");
   m_editorPath->setEditable(true);
   m_editorPath->setInsertPolicy(QComboBox::NoInsert);
@@ -140,12 +143,12 @@ void MainWindow::createControls() {
   m_editorPath->setFixedWidth(345);
   m_editorPath->lineEdit()->installEventFilter(this);
   m_editorPathLabel->setBuddy(m_editorPath);
-  m_browse = new QPushButton(QStringLiteral("参照(&B)..."));
+  m_browse = new QPushButton(QStringLiteral("参照(&B)..."), this);
   m_browse->setObjectName("cmdBrowse");
   m_browse->setMinimumWidth(57);
-  m_status = new StatusLine;
+  m_status = new StatusLine(this);
   m_status->setObjectName("stbMain");
-  auto* statusBar = new QStatusBar;
+  auto* statusBar = new QStatusBar(this);
   statusBar->setSizeGripEnabled(false);
   statusBar->addWidget(m_status, 1);
 
@@ -163,7 +166,7 @@ void MainWindow::createControls() {
   m_optionGroup->setMinimumHeight(0);
 
   // The grid takes what the option group leaves; a part dragged below 30 pixels collapses.
-  m_splitter = new QSplitter(Qt::Vertical);
+  m_splitter = new QSplitter(Qt::Vertical, this);
   m_splitter->setObjectName("splMain");
   m_splitter->addWidget(m_grid);
   m_splitter->addWidget(m_optionGroup);
@@ -269,13 +272,14 @@ QAction* MainWindow::action(const char* objectName) const {
 
 QString MainWindow::statusText() const { return m_status->statusText(); }
 
-void MainWindow::setStatusText(std::string_view text) { m_status->setStatusText(fromBytes(text)); }
+void MainWindow::setStatusText(std::string_view text) { m_status->setStatusText(text); }
 
 void MainWindow::processEvents() {
-  const qint64 now = QDateTime::currentMSecsSinceEpoch();
-  if (now - m_lastEventsProcessed < kEventSliceMs && now >= m_lastEventsProcessed) return;
+  // Called once per item of a long step: the clock read must cost next to nothing, and it
+  // must be steady, so that a change of the wall clock cannot stop the slices.
+  if (coarseMilliseconds() - m_lastEventsProcessed < kEventSliceMs) return;
   QCoreApplication::processEvents();
-  m_lastEventsProcessed = QDateTime::currentMSecsSinceEpoch();
+  m_lastEventsProcessed = coarseMilliseconds();
 }
 
 bool MainWindow::askOkCancel(std::string_view text, std::string_view caption) {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,7 +120,7 @@ class MainWindow : public QMainWindow, public UserInterface, public EditorHost {
   bool m_closeErrorsPropagate = false;
   std::string m_closeError;
   int m_busyDepth = 0;
-  qint64 m_lastEventsProcessed = 0;
+  long long m_lastEventsProcessed = std::numeric_limits<long long>::min() / 2;
   QString m_lastChosenEditor;
 
   EntryTableModel* m_model = nullptr;

@@ -3,27 +3,37 @@
 namespace tavisto {
 
 namespace {
-constexpr int kMinimumRepaintMs = 16;
+constexpr qint64 kMinimumRepaintMs = 16;
+
+QString fromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+}  // namespace
 
 StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
   m_pending.setSingleShot(true);
+  m_pending.setTimerType(Qt::PreciseTimer);
   connect(&m_pending, &QTimer::timeout, this, &StatusLine::showPending);
 }
 
-void StatusLine::setStatusText(const QString& text) {
-  m_text = text;
-  if (!m_sinceShown.isValid() || m_sinceShown.elapsed() >= kMinimumRepaintMs) {
+void StatusLine::setStatusText(std::string_view utf8) {
+  m_text.assign(utf8);
+  // While a text waits to be shown, a newer one only replaces it: no clock, no decoding.
+  if (m_pending.isActive()) return;
+  const qint64 since = m_sinceShown.isValid() ? m_sinceShown.elapsed() : kMinimumRepaintMs;
+  if (since >= kMinimumRepaintMs) {
     showPending();
     return;
   }
-  if (!m_pending.isActive()) m_pending.start(kMinimumRepaintMs);
+  m_pending.start(static_cast<int>(kMinimumRepaintMs - since));
 }
+
+QString StatusLine::statusText() const { return fromUtf8(m_text); }
 
 void StatusLine::showPending() {
   m_pending.stop();
-  setText(m_text);
+  setText(fromUtf8(m_text));
   m_sinceShown.start();
 }
 

@@ -9,7 +9,9 @@ namespace tavisto {
 
 /// The text of one cell of the entry list, in eight bytes: texts of up to seven bytes are held
 /// inline, longer ones in a shared, reference-counted block. A copy shares the block, so a
-/// folder that 100,000 entries have in common is stored once. Not thread-safe (one GUI thread).
+/// folder that 100,000 entries have in common is stored once. Blocks of short texts (names,
+/// mostly) come from a pool of their own, eight bytes of header each and no more rounding than
+/// to eight bytes; their memory is kept for later cells. Not thread-safe (one GUI thread).
 class CellText {
  public:
   CellText() noexcept = default;
@@ -31,9 +33,9 @@ class CellText {
 
  private:
   struct Block {
-    std::size_t size;
+    std::uint32_t size;
     std::uint32_t refs;
-    char data[4];  // allocated to hold size bytes
+    char data[8];  // allocated to hold size bytes
   };
   static_assert(std::endian::native == std::endian::little,
                 "the inline tag must share its byte with the pointer's low bit");

@@ -10,6 +10,7 @@
 #include "core/entry_list.h"
 #include "core/error.h"
 #include "core/file_system.h"
+#include "core/folder_cells.h"
 #include "core/line_reader.h"
 #include "core/path_parts.h"
 #include "core/user_interface.h"
@@ -93,20 +94,6 @@ std::string lineCountWarning(int entries, int lines) {
   return text;
 }
 
-/// Holds the after-folder of the row before, so that a folder that many lines share is
-/// stored once, as the loaded folders are.
-class FolderCells {
- public:
-  CellText cellFor(const CellText& ownFolder, std::string_view folder) {
-    if (folder.empty()) return CellText();
-    if (ownFolder.view() == folder) return ownFolder;
-    if (m_last.view() != folder) m_last = CellText(folder);
-    return m_last;
-  }
-
- private:
-  CellText m_last;
-};
 
 }  // namespace
 

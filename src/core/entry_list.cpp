@@ -12,7 +12,7 @@ void EntryList::setRowCount(int rows) {
   if (rows < 0) rows = 0;
   if (rows == m_rowCount) return;
   m_rowCount = rows;
-  changed();
+  if (m_observer != nullptr) m_observer->rowCountChanged();
 }
 
 const CellText& EntryList::cellText(Column column, int row) const {
@@ -29,7 +29,7 @@ std::string_view EntryList::cell(Column column, int row) const {
 void EntryList::setCell(Column column, int row, CellText text) {
   if (row < 0) return;
   storedRow(row)[column] = std::move(text);
-  changed();
+  if (m_observer != nullptr) m_observer->cellChanged(column, row);
 }
 
 EntryList::Row& EntryList::storedRow(int row) {

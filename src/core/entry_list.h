@@ -31,11 +31,12 @@ inline constexpr std::array<std::string_view, kColumnCount> kColumnTitles = {
 /// raising it shows them again with their cells, and a hidden cell can be written.
 class EntryList {
  public:
-  /// Told after every change, so that a view can refresh itself later.
+  /// Told after every change, so that a view can later refresh just what changed.
   class Observer {
    public:
     virtual ~Observer() = default;
-    virtual void entryListChanged() = 0;
+    virtual void cellChanged(Column column, int row) = 0;
+    virtual void rowCountChanged() = 0;
   };
 
   /// Row count 2 (the title row and one blank entry row), every cell empty.
@@ -61,9 +62,6 @@ class EntryList {
   static constexpr int kChunkRows = 4096;
 
   Row& storedRow(int row);
-  void changed() {
-    if (m_observer != nullptr) m_observer->entryListChanged();
-  }
 
   std::vector<std::unique_ptr<Row[]>> m_chunks;
   int m_rowCount = 2;

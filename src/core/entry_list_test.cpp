@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace tavisto {
 namespace {
 
@@ -30,16 +33,22 @@ TEST(EntryListTest, HiddenRowsKeepTheirCells) {
 }
 
 TEST(EntryListTest, TellsItsObserverOfEveryChange) {
-  struct Counter : EntryList::Observer {
-    int changes = 0;
-    void entryListChanged() override { ++changes; }
-  } counter;
+  struct Recorder : EntryList::Observer {
+    std::vector<std::pair<Column, int>> cells;
+    int rowCounts = 0;
+    void cellChanged(Column column, int row) override { cells.emplace_back(column, row); }
+    void rowCountChanged() override { ++rowCounts; }
+  } recorder;
   EntryList entries;
-  entries.setObserver(&counter);
+  entries.setObserver(&recorder);
   entries.setCell(DIR_PATH, 1, "/a/");
+  entries.setCell(EDIT_STATE, 7000, "hidden");
+  entries.setCell(FILE_NAME, -1, "ignored");
   entries.setRowCount(5);
   entries.setRowCount(5);
-  EXPECT_EQ(counter.changes, 2);
+  const std::vector<std::pair<Column, int>> expected{{DIR_PATH, 1}, {EDIT_STATE, 7000}};
+  EXPECT_EQ(recorder.cells, expected);
+  EXPECT_EQ(recorder.rowCounts, 1);
 }
 
 }  // namespace

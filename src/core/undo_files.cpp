@@ -1,5 +1,6 @@
 #include "core/undo_files.h"
 
+#include <charconv>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "core/entry_list.h"
 #include "core/error.h"
 #include "core/file_system.h"
+#include "core/folder_cells.h"
 #include "core/line_reader.h"
 #include "core/path_parts.h"
 #include "core/user_interface.h"
@@ -51,11 +53,22 @@ void LoadUndoFiles(Workspace& workspace) {
   const std::vector<std::string> oldLines = readLines(fs, *oldFile);
   oldFile.reset();
 
+  // One status buffer and one cell per shared folder, not an allocation or two per line.
+  std::string status;
+  auto setCounter = [&ui, &status](std::string_view text, int i) {
+    status.assign(text);
+    char digits[16];
+    status.append(digits, std::to_chars(digits, digits + sizeof digits, i).ptr);
+    status += " )";
+    ui.setStatusText(status);
+  };
+  FolderCells folders;
+
   entries.setRowCount(2);
   int i = 1;
   for (const std::string& line : newLines) {
-    ui.setStatusText("Undoファイル(オリジナル)から読み込み中... ( " + std::to_string(i) + " )");
-    entries.setCell(DIR_PATH, i, folderPart(line));
+    setCounter("Undoファイル(オリジナル)から読み込み中... ( ", i);
+    entries.setCell(DIR_PATH, i, folders.cellFor(folderPart(line)));
     entries.setCell(FILE_NAME, i, namePart(line));
     entries.setCell(ROW_COUNT, i, std::to_string(i));
     entries.setCell(DIR_PATH_AFTER, i, CellText());
@@ -68,8 +81,8 @@ void LoadUndoFiles(Workspace& workspace) {
 
   i = 1;
   for (const std::string& line : oldLines) {
-    ui.setStatusText("Undoファイル(変更後)から読み込み中... ( " + std::to_string(i) + " )");
-    entries.setCell(DIR_PATH_AFTER, i, folderPart(line));
+    setCounter("Undoファイル(変更後)から読み込み中... ( ", i);
+    entries.setCell(DIR_PATH_AFTER, i, folders.cellFor(entries.cellText(DIR_PATH, i), folderPart(line)));
     entries.setCell(FILE_NAME_AFTER, i, namePart(line));
     ui.processEvents();
     ++i;

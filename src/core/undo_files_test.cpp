@@ -69,6 +69,22 @@ TEST_F(UndoFilesTest, LoadsTheJournalSwapped) {
   EXPECT_EQ(ui.processEventsCalls, 4);
 }
 
+// A folder that many lines have in common is stored once, on both sides.
+TEST_F(UndoFilesTest, RowsShareTheTextOfACommonFolder) {
+  writeUndo("/home/user/photos/a\r\n/home/user/photos/b\r\n/home/user/other/c\r\n",
+            "/home/user/photos/x\r\n/home/user/photos/y\r\n/home/user/photos/z\r\n");
+  LoadUndoFiles(workspace);
+  ASSERT_EQ(entries.rowCount(), 4);
+  const char* folderText = entries.cell(DIR_PATH, 1).data();
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(entries.cell(DIR_PATH, i), "/home/user/photos/");
+    EXPECT_EQ(entries.cell(DIR_PATH, i).data(), folderText) << i;
+  }
+  EXPECT_EQ(entries.cell(DIR_PATH_AFTER, 2).data(), folderText);
+  EXPECT_EQ(entries.cell(DIR_PATH_AFTER, 3), "/home/user/other/");
+  EXPECT_EQ(entries.cell(FILE_NAME_AFTER, 3), "c");
+}
+
 TEST_F(UndoFilesTest, LinesFollowTheEditFileRules) {
   writeUndo("a\tb\r\nno break", "rel\\name\nsub/x\ry\r\n\x1a ignored\r\n");
   LoadUndoFiles(workspace);

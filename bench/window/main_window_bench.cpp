@@ -1,0 +1,236 @@
+// The long steps over 100,000 entries through the real window (on Qt's offscreen platform)
+// beside the same steps through a quiet UserInterface that shows nothing and handles no
+// events. Each iteration runs the quiet step and the window step in turn, so both see the
+// same machine load. Counters:
+//   quiet_ms    the quiet step's time; the benchmark's own time is the window step's
+//   ratio       window / quiet (the window should add at most half)
+//   max_gap_ms  the longest stretch of the window step in which no events were handled,
+//               found by a timer that asks to run every 2 ms (the window should answer
+//               input within 50 ms)
+//   refresh_ms  the first pass of the event loop after the step, which shows the new cells
+// BM_ScrollAndRepaint times a jump to the other end of the 100,000 rows and a full repaint.
+//
+//   build/main_window_bench [--benchmark_repetitions=5 --benchmark_report_aggregates_only=true]
+// The files live under $TMPDIR (default /tmp).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/main_window.h"
+#include "core/edit_file.h"
+#include "core/entry_list.h"
+#include "core/load_entries.h"
+#include "core/undo_files.h"
+#include "core/user_interface.h"
+#include "core/workspace.h"
+#include "platform/real_file_system.h"
+
+namespace {
+
+constexpr int kEntries = 100000;
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+class QuietUserInterface : public tavisto::UserInterface {
+ public:
+  void setStatusText(std::string_view text) override { m_last.assign(text); }
+  void processEvents() override {}
+  bool askOkCancel(std::string_view, std::string_view) override { return true; }
+  void setBusyCursor(bool) override {}
+  bool option(tavisto::Option o) const override { return o == tavisto::Option::ConfigInDirectory; }
+  int runState() const override { return 0; }
+  void setRunState(int) override {}
+
+ private:
+  std::string m_last;
+};
+
+const std::string& benchFolder() {
+  static const std::string path = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp ? tmp : "/tmp") + "/tavisto-bench-window-" + std::to_string(::getpid()) + "/";
+    std::filesystem::create_directories(dir + "files");
+    std::atexit([] { std::filesystem::remove_all(benchFolder()); });
+    return dir;
+  }();
+  return path;
+}
+
+std::string fileName(int row) {
+  char name[32];
+  std::snprintf(name, sizeof name, "file_%06d.txt", row);
+  return name;
+}
+
+void writeLines(const std::string& path, const std::string& suffix) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  for (int row = 1; row <= kEntries; ++row) {
+    std::fprintf(file, "%sfiles/%s%s\r\n", benchFolder().c_str(), fileName(row).c_str(), suffix.c_str());
+  }
+  std::fclose(file);
+}
+
+/// The window over the bench folder, a quiet twin, 100,000 files on disk and the entries
+/// loaded from them; the edit file and the undo files written.
+struct Setup {
+  Setup() {
+    const std::string files = benchFolder() + "files/";
+    if (std::filesystem::is_empty(files)) {
+      for (int row = 1; row <= kEntries; ++row) ::close(::open((files + fileName(row)).c_str(), O_CREAT | O_WRONLY, 0644));
+    }
+    writeLines(benchFolder() + "~tmp_old.txt", "");
+    writeLines(benchFolder() + "~tmp_new.txt", "_x");
+    window = std::make_unique<tavisto::MainWindow>(
+        tavisto::MainWindow::Files{benchFolder(), benchFolder() + "tavisto.ini", {"editor"}});
+    window->setBoxes({[](const QString&, const QString&) { return true; }, [](const std::string&) {}});
+    window->action("ConfigInDirectory")->setChecked(true);
+    QCoreApplication::processEvents();
+    windowSpace = std::make_unique<tavisto::Workspace>(
+        tavisto::Workspace{window->entries(), *window, fs, benchFolder()});
+    quietSpace = std::make_unique<tavisto::Workspace>(tavisto::Workspace{quietEntries, quiet, fs, benchFolder()});
+    tavisto::LoadEntries(*quietSpace, {files}, tavisto::LoadSource::CommandLine);
+    tavisto::LoadEntries(*windowSpace, {files}, tavisto::LoadSource::CommandLine);
+    tavisto::WriteEditFile(*quietSpace, tavisto::LoadSource::CommandLine);
+    QCoreApplication::processEvents();
+  }
+
+  tavisto::RealFileSystem fs;
+  tavisto::EntryList quietEntries;
+  QuietUserInterface quiet;
+  std::unique_ptr<tavisto::MainWindow> window;
+  std::unique_ptr<tavisto::Workspace> windowSpace;
+  std::unique_ptr<tavisto::Workspace> quietSpace;
+};
+
+// Made on first use and ended before the application object.
+std::unique_ptr<Setup> g_setup;
+
+Setup& setup() {
+  if (!g_setup) g_setup = std::make_unique<Setup>();
+  return *g_setup;
+}
+
+/// Runs the step and returns its time; meanwhile a 2 ms timer notes the longest time in
+/// which no events were handled.
+double timedWithGaps(const std::function<void()>& step, double& maxGap) {
+  QElapsedTimer sinceEvents;
+  QTimer probe;
+  probe.setTimerType(Qt::PreciseTimer);
+  probe.setInterval(2);
+  double longest = 0;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    longest = std::max(longest, sinceEvents.nsecsElapsed() / 1e6);
+    sinceEvents.start();
+  });
+  probe.start();
+  sinceEvents.start();
+  const auto start = Clock::now();
+  step();
+  const double ms = millisecondsSince(start);
+  longest = std::max(longest, sinceEvents.nsecsElapsed() / 1e6);
+  probe.stop();
+  maxGap = std::max(maxGap, longest);
+  return ms;
+}
+
+void runStep(benchmark::State& state, void (*step)(tavisto::Workspace&)) {
+  Setup& s = setup();
+  double quietTotal = 0;
+  double windowTotal = 0;
+  double refreshTotal = 0;
+  double maxGap = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    step(*s.quietSpace);
+    quietTotal += millisecondsSince(start);
+
+    const double ms = timedWithGaps([&] { step(*s.windowSpace); }, maxGap);
+    windowTotal += ms;
+    state.SetIterationTime(ms / 1000);
+
+    start = Clock::now();
+    QCoreApplication::processEvents();
+    refreshTotal += millisecondsSince(start);
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["quiet_ms"] = quietTotal / n;
+  state.counters["ratio"] = windowTotal / quietTotal;
+  state.counters["max_gap_ms"] = maxGap;
+  state.counters["refresh_ms"] = refreshTotal / n;
+}
+
+void BM_LoadEntries(benchmark::State& state) {
+  runStep(state, [](tavisto::Workspace& w) {
+    tavisto::LoadEntries(w, {benchFolder() + "files"}, tavisto::LoadSource::CommandLine);
+  });
+}
+BENCHMARK(BM_LoadEntries)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_WriteEditFile(benchmark::State& state) {
+  runStep(state, [](tavisto::Workspace& w) { tavisto::WriteEditFile(w, tavisto::LoadSource::CommandLine); });
+}
+BENCHMARK(BM_WriteEditFile)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_LoadFromEditFile(benchmark::State& state) {
+  runStep(state, [](tavisto::Workspace& w) { tavisto::LoadFromEditFile(w); });
+}
+BENCHMARK(BM_LoadFromEditFile)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Leaves the entries as the undo files give them, so it runs last.
+void BM_LoadUndoFiles(benchmark::State& state) {
+  runStep(state, [](tavisto::Workspace& w) { tavisto::LoadUndoFiles(w); });
+}
+BENCHMARK(BM_LoadUndoFiles)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ScrollAndRepaint(benchmark::State& state) {
+  Setup& s = setup();
+  QTableView* grid = s.window->grid();
+  QCoreApplication::processEvents();
+  bool atEnd = false;
+  for (auto _ : state) {
+    atEnd = !atEnd;
+    if (atEnd) {
+      grid->scrollToBottom();
+    } else {
+      grid->scrollToTop();
+    }
+    grid->viewport()->repaint();
+    grid->verticalHeader()->viewport()->repaint();
+  }
+  grid->scrollToBottom();
+  grid->viewport()->repaint();
+  state.counters["rows"] = grid->model()->rowCount();
+  state.counters["bottom_row_shown"] = grid->rowAt(grid->viewport()->height() - 1) + 1;
+}
+BENCHMARK(BM_ScrollAndRepaint)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qtArgc = 1;
+  QApplication application(qtArgc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  g_setup.reset();
+  return 0;
+}
