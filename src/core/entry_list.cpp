@@ -5,7 +5,7 @@
 namespace tavisto {
 
 namespace {
-const CellText kEmptyCell;
+const CellText kEmptyCell{};
 }
 
 void EntryList::setRowCount(int rows) {

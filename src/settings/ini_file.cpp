@@ -1,5 +1,6 @@
 #include "settings/ini_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
@@ -94,6 +95,11 @@ std::optional<int> parseInteger(std::string_view text) {
 
 IniFile IniFile::load(const std::string& path) {
   WholeFile file = readWholeFile(path);
+  const auto lines = static_cast<std::size_t>(std::count(file.bytes.begin(), file.bytes.end(), '\n'));
+  if (file.error == 0 && lines > kLineLimit) {
+    file.error = EFBIG;
+    file.bytes.clear();
+  }
   IniFile result = fromText(path, file.bytes);
   result.m_unreadable = file.error != 0 && file.error != ENOENT;
   return result;

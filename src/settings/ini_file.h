@@ -21,6 +21,9 @@ namespace tavisto {
 class IniFile {
  public:
   static constexpr std::size_t kValueLimit = 2047;
+  /// A file of more lines than this is not read: held line by line it would take many times
+  /// its size in memory. It reads as an unreadable one.
+  static constexpr std::size_t kLineLimit = 100000;
 
   /// Reads the file; never fails. A missing or unreadable file reads as an empty one, but
   /// a file that exists and cannot be read is never replaced by save().

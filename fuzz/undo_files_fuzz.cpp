@@ -1,0 +1,147 @@
+// Feeds arbitrary bytes to the undo load as the two undo files, runs the rename run on what
+// it loaded against a file system in memory, and loads the journal that run wrote. The first
+// byte picks the read size, the folder option and which moves fail; the next two give the
+// length of ~tmp_new.txt, whose bytes follow; the rest is ~tmp_old.txt.
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/entry_list.h"
+#include "core/recording_user_interface.h"
+#include "core/rename_run.h"
+#include "core/undo_files.h"
+#include "core/workspace.h"
+#include "fuzz_support.h"
+
+namespace tavisto::fuzz {
+namespace {
+
+const std::string kProgramFolder = "/program/";
+const std::string kOldFile = kProgramFolder + "~tmp_old.txt";
+const std::string kNewFile = kProgramFolder + "~tmp_new.txt";
+constexpr std::string_view kDone = "  ○";
+constexpr std::string_view kUnchanged = "  △変更無し";
+constexpr std::string_view kFailed = "×変更失敗";
+
+std::string pathOf(const EntryList& entries, Column folder, Column name, int row) {
+  return std::string(entries.cell(folder, row)) + std::string(entries.cell(name, row));
+}
+
+bool fitsOnOneLine(const std::string& path) { return path.find_first_of("\r\n\x1a") == std::string::npos; }
+
+// The list holds one entry per line of the new side, with the old side as its after-columns.
+void checkLoaded(const EntryList& entries, const std::vector<std::string>& newLines,
+                 const std::vector<std::string>& oldLines) {
+  TAVISTO_FUZZ_CHECK(entries.entryCount() == std::max<int>(static_cast<int>(newLines.size()), 1));
+  if (newLines.empty()) {
+    TAVISTO_FUZZ_CHECK(entries.cell(FILE_NAME, 1) == "keep");
+    TAVISTO_FUZZ_CHECK(entries.cell(EDIT_STATE, 1) == "keep");
+  }
+  for (std::size_t i = 0; i < newLines.size(); ++i) {
+    const int row = static_cast<int>(i) + 1;
+    auto [folder, name] = splitPath(newLines[i]);
+    TAVISTO_FUZZ_CHECK(entries.cell(ROW_COUNT, row) == std::to_string(row));
+    TAVISTO_FUZZ_CHECK(entries.cell(DIR_PATH, row) == folder);
+    TAVISTO_FUZZ_CHECK(entries.cell(FILE_NAME, row) == name);
+    TAVISTO_FUZZ_CHECK(entries.cell(EDIT_STATE, row).empty());
+    auto [folderAfter, nameAfter] = i < oldLines.size() ? splitPath(oldLines[i]) : splitPath("");
+    TAVISTO_FUZZ_CHECK(entries.cell(DIR_PATH_AFTER, row) == folderAfter);
+    TAVISTO_FUZZ_CHECK(entries.cell(FILE_NAME_AFTER, row) == nameAfter);
+  }
+}
+
+// The run moves exactly the entries whose paths differ, marks every row, and its journal
+// reads back as exactly the moves it made.
+std::vector<MemoryFileSystem::Move> checkRun(Workspace& workspace, MemoryFileSystem& fs, bool withFolders) {
+  EntryList& entries = workspace.entries;
+  std::vector<MemoryFileSystem::Move> expectedMoves;
+  std::vector<std::string_view> expectedMarks;
+  int failures = 0;
+  for (int row = 1; row <= entries.entryCount(); ++row) {
+    MemoryFileSystem::Move move{pathOf(entries, DIR_PATH, FILE_NAME, row),
+                                pathOf(entries, withFolders ? DIR_PATH_AFTER : DIR_PATH, FILE_NAME_AFTER, row)};
+    if (move.from == move.to) {
+      expectedMarks.push_back(kUnchanged);
+    } else if (fitsOnOneLine(move.from) && fitsOnOneLine(move.to) && !fs.refuses(move)) {
+      expectedMarks.push_back(kDone);
+      expectedMoves.push_back(std::move(move));
+    } else {
+      expectedMarks.push_back(kFailed);
+      ++failures;
+    }
+  }
+
+  fs.moves.clear();
+  TAVISTO_FUZZ_CHECK(ExecuteRename(workspace) == failures);
+  TAVISTO_FUZZ_CHECK(fs.moves.size() == expectedMoves.size());
+  std::vector<std::string> froms;
+  std::vector<std::string> tos;
+  for (std::size_t i = 0; i < expectedMoves.size(); ++i) {
+    TAVISTO_FUZZ_CHECK(fs.moves[i].from == expectedMoves[i].from && fs.moves[i].to == expectedMoves[i].to);
+    froms.push_back(expectedMoves[i].from);
+    tos.push_back(expectedMoves[i].to);
+  }
+  for (int row = 1; row <= entries.entryCount(); ++row) {
+    TAVISTO_FUZZ_CHECK(entries.cell(EDIT_STATE, row) == expectedMarks[static_cast<std::size_t>(row) - 1]);
+  }
+  TAVISTO_FUZZ_CHECK(plainLines(fs.contents(kOldFile)) == froms);
+  TAVISTO_FUZZ_CHECK(plainLines(fs.contents(kNewFile)) == tos);
+  return expectedMoves;
+}
+
+}  // namespace
+}  // namespace tavisto::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace tavisto;
+  using namespace tavisto::fuzz;
+  if (size < 3) return 0;
+  const unsigned flags = data[0];
+  const std::size_t chunk = chunkSize(flags);
+  const bool withFolders = (flags & 4u) != 0;
+  const unsigned refusal = flags >> 3;
+  const std::string_view rest = bytesOf(data + 3, size - 3);
+  const std::size_t newLength = std::min<std::size_t>(data[1] | data[2] << 8, rest.size());
+  const std::string_view newFile = rest.substr(0, newLength);
+  const std::string_view oldFile = rest.substr(newLength);
+
+  // Each line fills one row at most; the rows of the entries are at least 3.
+  ScratchEntryList scratch(size + 3);
+  EntryList& entries = scratch.list;
+  entries.setRowCount(4);
+  for (int row = 1; row <= 3; ++row) {
+    for (Column column : {ROW_COUNT, DIR_PATH, FILE_NAME, DIR_PATH_AFTER, FILE_NAME_AFTER, EDIT_STATE}) {
+      entries.setCell(column, row, "keep");
+    }
+  }
+  RecordingUserInterface ui;
+  ui.setOption(Option::ConfigNoDirEdit, withFolders);
+  ui.setOption(Option::ConfigConfilmNameEdit, true);
+  MemoryFileSystem fs;
+  fs.addFile(kNewFile, newFile, chunk);
+  fs.addFile(kOldFile, oldFile, chunk);
+  // Some targets "exist", picked by the first byte.
+  fs.refuses = [refusal](const MemoryFileSystem::Move& move) {
+    return refusal != 0 && (move.to.size() + refusal) % 5 == 0;
+  };
+  Workspace workspace{entries, ui, fs, kProgramFolder};
+
+  LoadUndoFiles(workspace);
+  checkLoaded(entries, plainLines(newFile), plainLines(oldFile));
+  TAVISTO_FUZZ_CHECK(ui.status() == "Undoファイルからデータを読み込みました");
+
+  const std::vector<MemoryFileSystem::Move> moves = checkRun(workspace, fs, withFolders);
+
+  // Loading the journal turns every move around.
+  LoadUndoFiles(workspace);
+  if (moves.empty()) return 0;
+  TAVISTO_FUZZ_CHECK(entries.entryCount() == static_cast<int>(moves.size()));
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    const int row = static_cast<int>(i) + 1;
+    TAVISTO_FUZZ_CHECK(pathOf(entries, DIR_PATH, FILE_NAME, row) == moves[i].to);
+    TAVISTO_FUZZ_CHECK(pathOf(entries, DIR_PATH_AFTER, FILE_NAME_AFTER, row) == moves[i].from);
+  }
+  return 0;
+}
