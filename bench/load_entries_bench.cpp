@@ -36,6 +36,12 @@ const std::string& folder() {
   return path;
 }
 
+// Blocks in use, also those large enough to be mapped on their own (the row chunks).
+std::size_t heapInUse() {
+  struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
 std::size_t nameBytes() {
   std::size_t bytes = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder()))
@@ -59,19 +65,21 @@ BENCHMARK(BM_ReaddirLoop)->Unit(benchmark::kMillisecond);
 void BM_LoadEntries(benchmark::State& state) {
   const std::string& dir = folder();
   const std::size_t names = nameBytes();
-  double bytesPerEntry = 0;
+  // The cell texts' pool keeps freed blocks for later cells, so only the first load in the
+  // process shows what a list costs.
+  static double bytesPerEntry = -1;
   for (auto _ : state) {
     state.PauseTiming();
     auto* entries = new tavisto::EntryList;
     tavisto::QuietUserInterface ui{tavisto::Option::ConfigInDirectory};
     tavisto::RealFileSystem fs;
     tavisto::Workspace workspace{*entries, ui, fs, "/tmp/"};
-    std::size_t before = mallinfo2().uordblks;
+    std::size_t before = heapInUse();
     state.ResumeTiming();
     tavisto::LoadEntries(workspace, {dir}, tavisto::LoadSource::CommandLine);
     state.PauseTiming();
-    std::size_t after = mallinfo2().uordblks;
-    bytesPerEntry = (static_cast<double>(after - before) - static_cast<double>(names)) / kEntries;
+    std::size_t after = heapInUse();
+    if (bytesPerEntry < 0) bytesPerEntry = (static_cast<double>(after - before) - static_cast<double>(names)) / kEntries;
     delete entries;
     state.ResumeTiming();
   }
