@@ -113,7 +113,10 @@ TEST(ChildProcess, GivesTheProgramsEnvironmentFolderAndAFreshSignalState) {
   int error = child.start(
       {"/bin/sh", "-c",
        "{ pwd; echo \"$TAVISTO_TEST_VALUE\"; [ -e /proc/$$/fd/57 ] && echo fd57;"
-       " grep -E '^Sig(Blk|Ign)' /proc/$$/status; } > out"});
+       // The shell reads its own status with builtins: a forked grep could catch it in the
+       // moment around a fork when it blocks every signal.
+       " while IFS= read -r l; do case $l in SigBlk*|SigIgn*) printf '%s\\n' \"$l\";; esac; done"
+       " < /proc/$$/status; } > out"});
 
   signal(SIGPIPE, oldPipe);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
