@@ -92,6 +92,9 @@ TEST_F(ProgramTest, AFailedRenameKeepsTheProgramUpUntilItIsClosed) {
   folder.write("files/b", "b");
   folder.write("files/b_x", "already there");
   auto program = start({QString::fromStdString(folder / "files/a"), QString::fromStdString(folder / "files/b")}, "xcb");
+  // The run is over once the status line could show its summary; the program must stay up.
+  for (QDeadlineTimer deadline(20000); !folder.exists("files/a_x") && !deadline.hasExpired();) QThread::msleep(50);
+  ASSERT_TRUE(folder.exists("files/a_x")) << program->readAllStandardError().toStdString();
   ASSERT_FALSE(program->waitForFinished(1500)) << "the program ended: " << program->readAllStandardError().toStdString();
   EXPECT_EQ(folder.read("files/a_x"), "a");
   EXPECT_EQ(folder.read("files/b_x"), "already there");
