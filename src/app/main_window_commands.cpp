@@ -18,6 +18,7 @@
 #include "core/error.h"
 #include "core/load_entries.h"
 #include "editor/editor_control.h"
+#include "platform/command_words.h"
 #include "settings/editor_history.h"
 
 namespace tavisto {
@@ -37,18 +38,6 @@ std::vector<std::string> droppedPaths(const QMimeData* mime) {
     }
   }
   return paths;
-}
-
-// Words of the editor path are split by shell quoting, so a chosen program whose path holds
-// blanks or quotes is put in single quotes.
-QString quotedProgramPath(const QString& path) {
-  static const QString special = QStringLiteral(" \t\n'\"\\$`;&|<>(){}*?[]#~");
-  bool plain = !path.isEmpty();
-  for (QChar c : path) plain = plain && !special.contains(c);
-  if (plain) return path;
-  QString quoted = path;
-  quoted.replace(QStringLiteral("'"), QStringLiteral("'\\''"));
-  return QStringLiteral("'") + quoted + QStringLiteral("'");
 }
 
 }  // namespace
@@ -99,10 +88,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr || widget->window() != this) return false;
     auto* drop = static_cast<QDropEvent*>(event);
-    if (droppedPaths(drop->mimeData()).empty()) return false;
+    std::vector<std::string> paths = droppedPaths(drop->mimeData());
+    if (paths.empty()) return false;
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
-    if (type == QEvent::Drop) dropPaths(droppedPaths(drop->mimeData()));
+    if (type == QEvent::Drop) dropPaths(std::move(paths));
     return true;
   }
   if (type == QEvent::FocusOut && watched == m_editorPath->lineEdit()) {
@@ -148,7 +138,8 @@ void MainWindow::browseForEditor() {
   if (!m_lastChosenEditor.isEmpty()) dialog.selectFile(m_lastChosenEditor);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   m_lastChosenEditor = dialog.selectedFiles().front();
-  m_editorPath->setEditText(quotedProgramPath(m_lastChosenEditor));
+  // The editor path is split into words, so a chosen program whose path holds blanks is quoted.
+  m_editorPath->setEditText(QString::fromStdString(quoteCommandWord(m_lastChosenEditor.toStdString())));
   updateEditorHistory();
 }
 

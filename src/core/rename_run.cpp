@@ -69,6 +69,8 @@ int ExecuteRename(Workspace& workspace) {
   std::string oldPath;
   std::string newPath;
   std::string line;
+  const std::string progressStart = "ファイル名変更中... ( ";
+  std::string progress;
   for (int i = 1; i <= n; ++i) {
     oldPath.assign(entries.cell(DIR_PATH, i));
     oldPath += entries.cell(FILE_NAME, i);
@@ -80,7 +82,10 @@ int ExecuteRename(Workspace& workspace) {
       ++unchanged;
       continue;
     }
-    ui.setStatusText("ファイル名変更中... ( " + std::to_string(i) + " )");
+    progress.assign(progressStart);
+    progress += std::to_string(i);
+    progress += " )";
+    ui.setStatusText(progress);
 
     // A path that the journal cannot carry is never moved: its undo line would name
     // another file.

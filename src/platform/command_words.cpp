@@ -73,4 +73,18 @@ std::optional<std::vector<std::string>> splitCommandWords(std::string_view comma
   return words;
 }
 
+std::string quoteCommandWord(std::string_view word) {
+  if (!word.empty() && word.find_first_of(" \t\n'\"\\") == std::string_view::npos) return std::string(word);
+  std::string quoted = "'";
+  for (char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  quoted += '\'';
+  return quoted;
+}
+
 }  // namespace tavisto

@@ -15,4 +15,8 @@ namespace tavisto {
 /// lone \. A command of blanks only gives no words.
 std::optional<std::vector<std::string>> splitCommandWords(std::string_view command);
 
+/// The word as the splitting above reads it back whole: unchanged when it holds no blank,
+/// quote or backslash, else in single quotes (a ' inside written as '\'').
+std::string quoteCommandWord(std::string_view word);
+
 }  // namespace tavisto

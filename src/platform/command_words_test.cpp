@@ -47,5 +47,15 @@ TEST(CommandWords, RefusesOpenQuotesAndATrailingBackslash) {
   }
 }
 
+TEST(CommandWords, AQuotedWordSplitsBackWhole) {
+  for (std::string_view word : {"/usr/bin/gedit", "/opt/My Editor/ed", "it's", "a\"b\\c", "tab\there", "", "$(x);rm"}) {
+    const std::string quoted = quoteCommandWord(word);
+    auto words = splitCommandWords(quoted);
+    ASSERT_TRUE(words.has_value()) << quoted;
+    EXPECT_EQ(*words, std::vector<std::string>{std::string(word)}) << quoted;
+  }
+  EXPECT_EQ(quoteCommandWord("/usr/bin/gedit"), "/usr/bin/gedit");
+}
+
 }  // namespace
 }  // namespace tavisto
