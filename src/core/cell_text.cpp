@@ -9,15 +9,12 @@ namespace tavisto {
 
 namespace {
 
-constexpr std::size_t kHeaderBytes = 8;
-constexpr std::size_t kGranule = 8;
-// Blocks up to this size come from the pool; a name of up to 56 bytes fits.
+using Count = std::uint16_t;
+constexpr Count kMostOwners = std::numeric_limits<Count>::max();
+constexpr std::size_t kGranule = 2;
+// Blocks up to this size come from the pool; a name of up to 61 bytes fits.
 constexpr std::size_t kLargestPooled = 64;
 constexpr std::size_t kSlabBytes = 64 * 1024;
-
-std::size_t blockBytes(std::size_t textSize) {
-  return (kHeaderBytes + textSize + kGranule - 1) / kGranule * kGranule;
-}
 
 #if defined(__SANITIZE_ADDRESS__)
 // Under the address sanitizer every block is its own allocation, so that a use after free
@@ -29,55 +26,70 @@ constexpr bool kPooled = true;
 
 // A free list per block size, carved from slabs that are never given back: the cells of one
 // load are freed when the next load writes its cells, which reuse them. Plain data with no
-// destructor, so that cells freed while the program ends still find it.
-struct FreeBlock {
-  FreeBlock* next;
-};
+// destructor, so that cells freed while the program ends still find it. A free block keeps the
+// next one's address in its first bytes, which need not be aligned for a pointer.
 struct Pool {
-  FreeBlock* free[kLargestPooled / kGranule + 1];
-  char* slabNext;
-  char* slabEnd;
+  unsigned char* free[kLargestPooled / kGranule + 1];
+  unsigned char* slabNext;
+  unsigned char* slabEnd;
 };
 Pool g_pool;
 
-void* allocateBlock(std::size_t bytes) {
+unsigned char* nextFree(const unsigned char* block) {
+  unsigned char* next;
+  std::memcpy(&next, block, sizeof next);
+  return next;
+}
+
+unsigned char* allocateBlock(std::size_t bytes) {
   if (!kPooled || bytes > kLargestPooled) {
     void* memory = std::malloc(bytes);
     if (memory == nullptr) throw std::bad_alloc();
-    return memory;
+    return static_cast<unsigned char*>(memory);
   }
-  FreeBlock*& head = g_pool.free[bytes / kGranule];
+  unsigned char*& head = g_pool.free[bytes / kGranule];
   if (head != nullptr) {
-    FreeBlock* block = head;
-    head = block->next;
+    unsigned char* block = head;
+    head = nextFree(block);
     return block;
   }
   if (static_cast<std::size_t>(g_pool.slabEnd - g_pool.slabNext) < bytes) {
-    auto* slab = static_cast<char*>(std::malloc(kSlabBytes));
+    auto* slab = static_cast<unsigned char*>(std::malloc(kSlabBytes));
     if (slab == nullptr) throw std::bad_alloc();
     g_pool.slabNext = slab;
     g_pool.slabEnd = slab + kSlabBytes;
   }
-  void* block = g_pool.slabNext;
+  unsigned char* block = g_pool.slabNext;
   g_pool.slabNext += bytes;
   return block;
 }
 
-void freeBlock(void* block, std::size_t bytes) {
+void freeBlock(unsigned char* block, std::size_t bytes) {
   if (!kPooled || bytes > kLargestPooled) {
     std::free(block);
     return;
   }
-  FreeBlock*& head = g_pool.free[bytes / kGranule];
-  auto* freed = static_cast<FreeBlock*>(block);
-  freed->next = head;
-  head = freed;
+  unsigned char*& head = g_pool.free[bytes / kGranule];
+  std::memcpy(block, &head, sizeof head);
+  head = block;
 }
+
+Count owners(const unsigned char* block) {
+  Count count;
+  std::memcpy(&count, block, sizeof count);
+  return count;
+}
+
+void setOwners(unsigned char* block, Count count) { std::memcpy(block, &count, sizeof count); }
 
 }  // namespace
 
+std::size_t CellText::blockBytes(std::size_t textSize) noexcept {
+  const std::size_t header = textSize < kLongSize ? kShortHeader : kLongHeader;
+  return (header + textSize + kGranule - 1) / kGranule * kGranule;
+}
+
 CellText::CellText(std::string_view text) {
-  static_assert(offsetof(Block, data) == kHeaderBytes);
   if (text.empty()) return;
   if (text.size() <= kInlineCapacity) {
     m_inline[0] = static_cast<char>(text.size() << 1 | 1u);
@@ -86,18 +98,39 @@ CellText::CellText(std::string_view text) {
   }
   // A cell of 4 GiB or more cannot be held; no name or line of a real list comes near it.
   if (text.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-  auto* b = static_cast<Block*>(allocateBlock(blockBytes(text.size())));
-  b->size = static_cast<std::uint32_t>(text.size());
-  b->refs = 1;
-  std::memcpy(b->data, text.data(), text.size());
+  const bool isShort = text.size() < kLongSize;
+  const std::size_t header = isShort ? kShortHeader : kLongHeader;
+  // The smallest block (eight bytes of text) has room for a free list's link.
+  static_assert(kShortHeader + kInlineCapacity + 1 >= sizeof(void*));
+  unsigned char* b = allocateBlock(blockBytes(text.size()));
+  setOwners(b, 1);
+  if (isShort) {
+    b[kSizeOffset] = static_cast<unsigned char>(text.size());
+  } else {
+    b[kSizeOffset] = kLongSize;
+    const auto size = static_cast<std::uint32_t>(text.size());
+    std::memcpy(b + kShortHeader, &size, sizeof size);
+  }
+  std::memcpy(b + header, text.data(), text.size());
   m_bits = reinterpret_cast<std::uintptr_t>(b);
 }
 
-CellText::CellText(const CellText& other) noexcept : m_bits(other.m_bits) {
-  if (!isInline() && m_bits != 0) ++block()->refs;
+CellText::CellText(const CellText& other) : m_bits(other.m_bits) {
+  if (isInline() || m_bits == 0) return;
+  const Count count = owners(block());
+  if (count == kMostOwners) {
+    m_bits = 0;
+    CellText fresh(other.view());
+    setOwners(fresh.block(), 2);
+    setOwners(other.block(), count - 1);
+    m_bits = other.m_bits = fresh.m_bits;
+    fresh.m_bits = 0;
+    return;
+  }
+  setOwners(block(), count + 1);
 }
 
-CellText& CellText::operator=(const CellText& other) noexcept {
+CellText& CellText::operator=(const CellText& other) {
   if (this == &other) return *this;
   CellText copy(other);
   return *this = std::move(copy);
@@ -113,8 +146,13 @@ CellText& CellText::operator=(CellText&& other) noexcept {
 
 void CellText::release() noexcept {
   if (isInline() || m_bits == 0) return;
-  Block* b = block();
-  if (--b->refs == 0) freeBlock(b, blockBytes(b->size));
+  unsigned char* b = block();
+  const Count count = owners(b);
+  if (count == 1) {
+    freeBlock(b, blockBytes(view().size()));
+  } else {
+    setOwners(b, count - 1);
+  }
   m_bits = 0;
 }
 

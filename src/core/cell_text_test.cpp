@@ -10,7 +10,7 @@ namespace tavisto {
 namespace {
 
 TEST(CellTextTest, HoldsAnyBytesAtEveryLength) {
-  for (std::size_t length : {0u, 1u, 6u, 7u, 8u, 15u, 300u}) {
+  for (std::size_t length : {0u, 1u, 6u, 7u, 8u, 15u, 61u, 62u, 254u, 255u, 256u, 70000u}) {
     std::string text;
     for (std::size_t i = 0; i < length; ++i) text += static_cast<char>((i * 37 + 1) % 256);
     CellText cell(text);
@@ -34,6 +34,27 @@ TEST(CellTextTest, CopiesShareAndOutliveTheOriginal) {
   EXPECT_EQ(copy.view(), "/home/user/a long folder name/");
   copy = CellText("short");
   EXPECT_EQ(copy.view(), "short");
+}
+
+// The owner count of a block is two bytes: copies beyond it get a block of their own, and
+// every copy keeps its text however the owners are released.
+TEST(CellTextTest, CopiesBeyondTheOwnerCountStillShareTheText) {
+  const std::string text = "/home/user/photos/";
+  std::vector<CellText> copies;
+  {
+    CellText original(text);
+    copies.reserve(140000);
+    for (int i = 0; i < 140000; ++i) copies.push_back(original);
+    EXPECT_EQ(copies[65533].view().data(), copies[0].view().data());
+    EXPECT_NE(copies[65534].view().data(), copies[0].view().data());
+    EXPECT_EQ(copies[65535].view().data(), copies[65534].view().data());
+    EXPECT_EQ(original.view().data(), copies.back().view().data());
+  }
+  for (std::size_t i = 0; i < copies.size(); i += 2) copies[i] = CellText();
+  std::vector<CellText> again;
+  for (std::size_t i = 1; i < copies.size(); i += 2) again.push_back(copies[i]);
+  copies.clear();
+  for (const CellText& copy : again) ASSERT_EQ(copy.view(), text);
 }
 
 // Cells of every length around the pooled sizes, freed in a scattered order and made again:

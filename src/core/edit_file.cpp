@@ -175,13 +175,15 @@ int LoadFromEditFile(Workspace& workspace) {
     const std::string_view lineName = namePart(whole);
     const std::string_view folder = whole.substr(0, whole.size() - lineName.size());
     entries.setCell(DIR_PATH_AFTER, k, folders.cellFor(entries.cellText(DIR_PATH, k), folder));
+    const CellText& oldName = entries.cellText(FILE_NAME, k);
+    std::string_view newName = lineName;
     if (ui.option(Option::ConfigNotExtension)) {
       name.assign(lineName);
-      name += extension(entries.cell(FILE_NAME, k));
-      entries.setCell(FILE_NAME_AFTER, k, name);
-    } else {
-      entries.setCell(FILE_NAME_AFTER, k, lineName);
+      name += extension(oldName.view());
+      newName = name;
     }
+    // Most names come back unchanged; those share the old name's text.
+    entries.setCell(FILE_NAME_AFTER, k, newName == oldName.view() ? oldName : CellText(newName));
     ui.processEvents();
     ++k;
   }

@@ -306,6 +306,19 @@ TEST_F(EditFileTest, ExtensionsAcrossAChangedOption) {
   }
 }
 
+TEST_F(EditFileTest, AnUnchangedNameSharesTheOldNamesText) {
+  for (bool notExtension : {false, true}) {
+    SCOPED_TRACE(notExtension);
+    loadNames({"unchanged name.txt", "changed name.txt"});
+    ui.setOption(Option::ConfigNotExtension, notExtension);
+    WriteEditFile(workspace, LoadSource::Drop);
+    writeEditFile(notExtension ? "unchanged name\r\nchanged name 2\r\n" : "unchanged name.txt\r\nchanged name 2.txt\r\n");
+    EXPECT_EQ(LoadFromEditFile(workspace), 0);
+    EXPECT_EQ(entries.cell(FILE_NAME_AFTER, 1).data(), entries.cell(FILE_NAME, 1).data());
+    EXPECT_EQ(entries.cell(FILE_NAME_AFTER, 2), "changed name 2.txt");
+  }
+}
+
 TEST_F(EditFileTest, ReadingWithoutAnEditFileFailsAndChangesNothing) {
   loadNames({"a"});
   entries.setCell(FILE_NAME_AFTER, 1, "kept");

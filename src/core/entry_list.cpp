@@ -1,11 +1,16 @@
 #include "core/entry_list.h"
 
 #include <cstddef>
+#include <new>
 
 namespace tavisto {
 
 namespace {
 const CellText kEmptyCell{};
+}
+
+EntryList::~EntryList() {
+  for (int row = 0; row < m_madeRows; ++row) rowAt(row).~Row();
 }
 
 void EntryList::setRowCount(int rows) {
@@ -16,10 +21,8 @@ void EntryList::setRowCount(int rows) {
 }
 
 const CellText& EntryList::cellText(Column column, int row) const {
-  if (row < 0) return kEmptyCell;
-  auto chunk = static_cast<std::size_t>(row / kChunkRows);
-  if (chunk >= m_chunks.size()) return kEmptyCell;
-  return m_chunks[chunk][row % kChunkRows][column];
+  if (row < 0 || row >= m_madeRows) return kEmptyCell;
+  return rowAt(row)[column];
 }
 
 std::string_view EntryList::cell(Column column, int row) const {
@@ -32,10 +35,16 @@ void EntryList::setCell(Column column, int row, CellText text) {
   if (m_observer != nullptr) m_observer->cellChanged(column, row);
 }
 
+EntryList::Row& EntryList::rowAt(int row) const {
+  std::byte* chunk = m_chunks[static_cast<std::size_t>(row / kChunkRows)].get();
+  return std::launder(reinterpret_cast<Row*>(chunk))[row % kChunkRows];
+}
+
 EntryList::Row& EntryList::storedRow(int row) {
   auto chunk = static_cast<std::size_t>(row / kChunkRows);
-  while (m_chunks.size() <= chunk) m_chunks.push_back(std::make_unique<Row[]>(kChunkRows));
-  return m_chunks[chunk][row % kChunkRows];
+  while (m_chunks.size() <= chunk) m_chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(sizeof(Row) * kChunkRows));
+  for (; m_madeRows <= row; ++m_madeRows) new (&rowAt(m_madeRows)) Row();
+  return rowAt(row);
 }
 
 }  // namespace tavisto

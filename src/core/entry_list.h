@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,7 @@ class EntryList {
   EntryList() = default;
   EntryList(const EntryList&) = delete;
   EntryList& operator=(const EntryList&) = delete;
+  ~EntryList();
 
   int rowCount() const { return m_rowCount; }
   int entryCount() const { return m_rowCount - 1; }
@@ -58,12 +60,15 @@ class EntryList {
 
  private:
   using Row = std::array<CellText, kColumnCount>;
-  // Rows live in fixed-size chunks, so growing the list never copies rows.
+  // Rows live in fixed-size chunks, so growing the list never copies rows. Rows are made in
+  // order, up to the highest one written, so the unused tail of the last chunk takes no memory.
   static constexpr int kChunkRows = 4096;
 
+  Row& rowAt(int row) const;
   Row& storedRow(int row);
 
-  std::vector<std::unique_ptr<Row[]>> m_chunks;
+  std::vector<std::unique_ptr<std::byte[]>> m_chunks;
+  int m_madeRows = 0;
   int m_rowCount = 2;
   Observer* m_observer = nullptr;
 };
