@@ -42,7 +42,9 @@ EntryList::Row& EntryList::rowAt(int row) const {
 
 EntryList::Row& EntryList::storedRow(int row) {
   auto chunk = static_cast<std::size_t>(row / kChunkRows);
-  while (m_chunks.size() <= chunk) m_chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(sizeof(Row) * kChunkRows));
+  while (m_chunks.size() <= chunk) {
+    m_chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(sizeof(Row) * kChunkRows));
+  }
   for (; m_madeRows <= row; ++m_madeRows) new (&rowAt(m_madeRows)) Row();
   return rowAt(row);
 }
