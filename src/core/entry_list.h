@@ -62,7 +62,9 @@ class EntryList {
   using Row = std::array<CellText, kColumnCount>;
   // Rows live in fixed-size chunks, so growing the list never copies rows. Rows are made in
   // order, up to the highest one written, so the unused tail of the last chunk takes no memory.
-  static constexpr int kChunkRows = 4096;
+  // A chunk is a little under 192 KiB, so that with the allocator's own header it still fills
+  // whole pages.
+  static constexpr int kChunkRows = (192 * 1024 - 64) / (kColumnCount * sizeof(CellText));
 
   Row& rowAt(int row) const;
   Row& storedRow(int row);
