@@ -1,14 +1,15 @@
 #include "core/edit_file.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "core/decimal_text.h"
 #include "core/entry_list.h"
 #include "core/error.h"
+#include "core/file_error.h"
 #include "core/file_system.h"
 #include "core/folder_cells.h"
 #include "core/line_reader.h"
@@ -25,17 +26,10 @@ constexpr std::string_view kWriteFailed = "編集用テキストファイルの�
 constexpr std::string_view kUnwritableName =
     "編集用テキストファイルに書けない文字(改行・タブ等)を含む名前があります ( ";
 constexpr std::string_view kReadingStatus = "編集用テキストファイルから読み込み中... ( ";
-constexpr std::string_view kReadFailed = "ファイルの操作に失敗しました (";
 constexpr std::string_view kReceivedStatus = "エディタからデータを受け取りました";
 constexpr std::string_view kLineCountCaption = "行数違い警告";
 constexpr std::string_view kCancelledStatus = "処理中断 ( 行数違いに対する、ユーザによる中断 )";
 constexpr std::string_view kLineBreak = "\r\n";
-
-void appendNumber(std::string& text, long long number) {
-  char digits[24];
-  char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  text.append(digits, end);
-}
 
 // LF and CR would break the line, a tab is removed when the line is read back and byte 26
 // ends the line's text or the whole file: a name holding one cannot make the round trip.
@@ -73,23 +67,16 @@ int firstUnwritableRow(const EntryList& entries, int entryCount, bool withFolder
 
 [[noreturn]] void raiseUnwritable(int row) {
   std::string message(kUnwritableName);
-  appendNumber(message, row);
+  appendDecimal(message, row);
   message += " 行目 )";
-  throw Error(message);
-}
-
-[[noreturn]] void raiseFailure(std::string_view prefix, FileSystem& fs, int error) {
-  std::string message(prefix);
-  message += fs.errorText(error);
-  message += ')';
   throw Error(message);
 }
 
 std::string lineCountWarning(int entries, int lines) {
   std::string text = "元の行数=";
-  appendNumber(text, entries);
+  appendDecimal(text, entries);
   text += " 後の行数=";
-  appendNumber(text, lines);
+  appendDecimal(text, lines);
   text += "  行数が違っているので、予想外の結果になるおそれがあります。続行しますか?";
   return text;
 }
@@ -113,11 +100,11 @@ void WriteEditFile(Workspace& workspace, LoadSource source) {
   }
 
   Opened<OutputFile> opened = workspace.fs.createFile(workspace.editFilePath());
-  if (opened.file == nullptr) raiseFailure(kWriteFailed, workspace.fs, opened.error);
+  if (opened.file == nullptr) throwFileError(workspace.fs, opened.error, kWriteFailed);
   OutputFile& file = *opened.file;
 
   std::string total;
-  appendNumber(total, entryCount);
+  appendDecimal(total, entryCount);
   total += " )";
   std::string status(kWritingStatus);
   status += " ( ";
@@ -137,16 +124,16 @@ void WriteEditFile(Workspace& workspace, LoadSource source) {
     line += kLineBreak;
     if (int error = file.write(line)) {
       file.close();
-      raiseFailure(kWriteFailed, workspace.fs, error);
+      throwFileError(workspace.fs, error, kWriteFailed);
     }
     status.resize(counterStart);
-    appendNumber(status, row);
+    appendDecimal(status, row);
     status += '/';
     status += total;
     ui.setStatusText(status);
     ui.processEvents();
   }
-  if (int error = file.close()) raiseFailure(kWriteFailed, workspace.fs, error);
+  if (int error = file.close()) throwFileError(workspace.fs, error, kWriteFailed);
 }
 
 int LoadFromEditFile(Workspace& workspace) {
@@ -154,7 +141,7 @@ int LoadFromEditFile(Workspace& workspace) {
   EntryList& entries = workspace.entries;
   UserInterface& ui = workspace.ui;
   Opened<InputFile> opened = workspace.fs.openFile(workspace.editFilePath());
-  if (opened.file == nullptr) raiseFailure(kReadFailed, workspace.fs, opened.error);
+  if (opened.file == nullptr) throwFileError(workspace.fs, opened.error);
 
   LineReader reader(*opened.file);
   FolderCells folders;
@@ -166,7 +153,7 @@ int LoadFromEditFile(Workspace& workspace) {
   while (reader.next(line)) {
     if (line.find('\t') != std::string::npos) std::erase(line, '\t');
     status.resize(counterStart);
-    appendNumber(status, k);
+    appendDecimal(status, k);
     status += " )";
     ui.setStatusText(status);
 
@@ -187,7 +174,7 @@ int LoadFromEditFile(Workspace& workspace) {
     ui.processEvents();
     ++k;
   }
-  if (reader.error() != 0) raiseFailure(kReadFailed, workspace.fs, reader.error());
+  if (reader.error() != 0) throwFileError(workspace.fs, reader.error());
   opened.file.reset();
   ui.setStatusText(kReceivedStatus);
 

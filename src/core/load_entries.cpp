@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/decimal_text.h"
 #include "core/entry_list.h"
 #include "core/file_system.h"
 #include "core/path_parts.h"
@@ -27,9 +28,9 @@ void fillRow(EntryList& entries, int row, const CellText& folder, std::string_vi
 std::string counterText(LoadSource source, std::size_t path, int nextRow) {
   std::string text = source == LoadSource::Drop ? "ドロップされたファイルを読み込み中... ( "
                                                 : "コマンドライン引数のファイルを読み込み中... ( ";
-  text += std::to_string(path);
+  appendDecimal(text, static_cast<long long>(path));
   text += '/';
-  text += std::to_string(nextRow);
+  appendDecimal(text, nextRow);
   text += " )";
   return text;
 }

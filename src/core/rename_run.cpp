@@ -5,8 +5,9 @@
 #include <string_view>
 #include <utility>
 
+#include "core/decimal_text.h"
 #include "core/entry_list.h"
-#include "core/error.h"
+#include "core/file_error.h"
 #include "core/file_system.h"
 #include "core/user_interface.h"
 #include "core/workspace.h"
@@ -27,15 +28,11 @@ bool fitsOnOneLine(std::string_view path) {
 
 std::unique_ptr<OutputFile> createUndoFile(FileSystem& fs, const std::string& path) {
   Opened<OutputFile> opened = fs.createFile(path);
-  if (!opened.file) {
-    throw Error("ファイルの操作に失敗しました (" + fs.errorText(opened.error) + ")");
-  }
+  if (!opened.file) throwFileError(fs, opened.error);
   return std::move(opened.file);
 }
 
-[[noreturn]] void throwWriteError(FileSystem& fs, int error) {
-  throw Error("Undoファイルへの書き込みに失敗しました (" + fs.errorText(error) + ")");
-}
+constexpr std::string_view kJournalWriteFailed = "Undoファイルへの書き込みに失敗しました (";
 
 // Hands the line to the system at once, so that the journal lists every move done even when
 // the process is killed in the middle of the run.
@@ -83,7 +80,7 @@ int ExecuteRename(Workspace& workspace) {
       continue;
     }
     progress.assign(progressStart);
-    progress += std::to_string(i);
+    appendDecimal(progress, i);
     progress += " )";
     ui.setStatusText(progress);
 
@@ -99,14 +96,14 @@ int ExecuteRename(Workspace& workspace) {
     // The move is done whatever the journal says next, so the row shows it as done.
     entries.setCell(EDIT_STATE, i, kDoneMark);
     ++successes;
-    if (int error = writeLine(*oldJournal, line, oldPath)) throwWriteError(fs, error);
-    if (int error = writeLine(*newJournal, line, newPath)) throwWriteError(fs, error);
+    if (int error = writeLine(*oldJournal, line, oldPath)) throwFileError(fs, error, kJournalWriteFailed);
+    if (int error = writeLine(*newJournal, line, newPath)) throwFileError(fs, error, kJournalWriteFailed);
   }
 
   ui.processEvents();
   int closeError = oldJournal->close();
   if (int error = newJournal->close(); closeError == 0) closeError = error;
-  if (closeError != 0) throwWriteError(fs, closeError);
+  if (closeError != 0) throwFileError(fs, closeError, kJournalWriteFailed);
 
   std::string summary = "処理完了 総数=" + std::to_string(n);
   ui.setStatusText(summary);

@@ -1,12 +1,13 @@
 #include "core/undo_files.h"
 
-#include <charconv>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/entry_list.h"
-#include "core/error.h"
+#include "core/decimal_text.h"
+#include "core/file_error.h"
 #include "core/file_system.h"
 #include "core/folder_cells.h"
 #include "core/line_reader.h"
@@ -18,22 +19,36 @@ namespace tavisto {
 
 namespace {
 
-[[noreturn]] void throwFileError(FileSystem& fs, int error) {
-  throw Error("ファイルの操作に失敗しました (" + fs.errorText(error) + ")");
-}
-
 std::unique_ptr<InputFile> openUndoFile(FileSystem& fs, const std::string& path) {
   Opened<InputFile> opened = fs.openFile(path);
   if (!opened.file) throwFileError(fs, opened.error);
   return std::move(opened.file);
 }
 
+// The lines of a file, end to end in one buffer rather than in a string each.
+class Lines {
+ public:
+  std::size_t size() const { return m_ends.size(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : m_ends[i - 1];
+    return std::string_view(m_bytes).substr(begin, m_ends[i] - begin);
+  }
+  void add(std::string_view line) {
+    m_bytes += line;
+    m_ends.push_back(m_bytes.size());
+  }
+
+ private:
+  std::string m_bytes;
+  std::vector<std::size_t> m_ends;
+};
+
 // Both files are read whole before the list changes, so that a failed read leaves it as it was.
-std::vector<std::string> readLines(FileSystem& fs, InputFile& file) {
-  std::vector<std::string> lines;
+Lines readLines(FileSystem& fs, InputFile& file) {
+  Lines lines;
   LineReader reader(file);
   std::string line;
-  while (reader.next(line)) lines.push_back(line);
+  while (reader.next(line)) lines.add(line);
   if (reader.error() != 0) throwFileError(fs, reader.error());
   return lines;
 }
@@ -48,25 +63,25 @@ void LoadUndoFiles(Workspace& workspace) {
 
   std::unique_ptr<InputFile> newFile = openUndoFile(fs, workspace.undoNewPath());
   std::unique_ptr<InputFile> oldFile = openUndoFile(fs, workspace.undoOldPath());
-  const std::vector<std::string> newLines = readLines(fs, *newFile);
+  const Lines newLines = readLines(fs, *newFile);
   newFile.reset();
-  const std::vector<std::string> oldLines = readLines(fs, *oldFile);
+  const Lines oldLines = readLines(fs, *oldFile);
   oldFile.reset();
 
   // One status buffer and one cell per shared folder, not an allocation or two per line.
   std::string status;
   auto setCounter = [&ui, &status](std::string_view text, int i) {
     status.assign(text);
-    char digits[16];
-    status.append(digits, std::to_chars(digits, digits + sizeof digits, i).ptr);
+    appendDecimal(status, i);
     status += " )";
     ui.setStatusText(status);
   };
   FolderCells folders;
 
   entries.setRowCount(2);
-  int i = 1;
-  for (const std::string& line : newLines) {
+  for (std::size_t k = 0; k < newLines.size(); ++k) {
+    const std::string_view line = newLines[k];
+    const int i = static_cast<int>(k) + 1;
     setCounter("Undoファイル(オリジナル)から読み込み中... ( ", i);
     entries.setCell(DIR_PATH, i, folders.cellFor(folderPart(line)));
     entries.setCell(FILE_NAME, i, namePart(line));
@@ -76,16 +91,15 @@ void LoadUndoFiles(Workspace& workspace) {
     entries.setCell(EDIT_STATE, i, CellText());
     ui.processEvents();
     entries.setRowCount(entries.rowCount() + 1);
-    ++i;
   }
 
-  i = 1;
-  for (const std::string& line : oldLines) {
+  for (std::size_t k = 0; k < oldLines.size(); ++k) {
+    const std::string_view line = oldLines[k];
+    const int i = static_cast<int>(k) + 1;
     setCounter("Undoファイル(変更後)から読み込み中... ( ", i);
     entries.setCell(DIR_PATH_AFTER, i, folders.cellFor(entries.cellText(DIR_PATH, i), folderPart(line)));
     entries.setCell(FILE_NAME_AFTER, i, namePart(line));
     ui.processEvents();
-    ++i;
   }
 
   if (entries.entryCount() > 1) entries.setRowCount(entries.rowCount() - 1);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/path_parts.h"
+#include "platform/file_writes.h"
 
 namespace tavisto {
 
@@ -24,15 +25,6 @@ std::string folderOf(const std::string& path) {
 int renameNoReplace(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   return errno;
-}
-
-// Makes the target's new directory entry durable before the source goes away.
-int syncFolderOf(const std::string& path) {
-  int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return 0;  // the copy itself is synced; a folder we cannot open adds nothing
-  int error = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
-  ::close(fd);
-  return error;
 }
 
 int copyData(int in, int out) {
@@ -60,14 +52,7 @@ int copyData(int in, int out) {
       return errno;
     }
     if (count == 0) return 0;
-    for (ssize_t done = 0; done < count;) {
-      ssize_t written = ::write(out, buffer.get() + done, static_cast<std::size_t>(count - done));
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      done += written;
-    }
+    if (int error = writeAll(out, std::string_view(buffer.get(), static_cast<std::size_t>(count)))) return error;
   }
 }
 
@@ -200,6 +185,7 @@ int moveByCopy(const std::string& from, const std::string& to) {
   if (S_ISREG(source.st_mode)) error = copyRegularFile(from, to, source);
   if (S_ISLNK(source.st_mode)) error = copySymlink(from, to, source);
   if (error != 0) return error;
+  // The target's new entry is made durable before the source goes away.
   error = syncFolderOf(to);
   if (error == 0 && ::unlink(from.c_str()) != 0) error = errno;
   if (error != 0) ::unlink(to.c_str());

@@ -4,27 +4,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <memory>
+
+#include "platform/file_writes.h"
 
 namespace tavisto {
 
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
-
-int writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return 0;
-}
 
 class PosixOutputFile : public OutputFile {
  public:
@@ -35,7 +23,7 @@ class PosixOutputFile : public OutputFile {
     if (m_fd < 0) return EBADF;
     if (m_buffer.size() + bytes.size() > kBufferSize) {
       if (int error = flush()) return error;
-      if (bytes.size() >= kBufferSize) return writeAll(m_fd, bytes.data(), bytes.size());
+      if (bytes.size() >= kBufferSize) return writeAll(m_fd, bytes);
     }
     m_buffer.append(bytes);
     return 0;
@@ -43,7 +31,7 @@ class PosixOutputFile : public OutputFile {
 
   int flush() override {
     if (m_fd < 0) return EBADF;
-    int error = writeAll(m_fd, m_buffer.data(), m_buffer.size());
+    int error = writeAll(m_fd, m_buffer);
     m_buffer.clear();
     return error;
   }

@@ -9,24 +9,13 @@
 #include <random>
 
 #include "core/path_parts.h"
+#include "platform/file_writes.h"
 
 namespace tavisto {
 
 namespace {
 
 constexpr int kSymlinkLimit = 40;
-
-int writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
 
 // Follows path through its symlinks to the name of the file they lead to, which need not
 // exist yet. 0 or an error number (ELOOP for a cycle).
@@ -56,13 +45,6 @@ int createTemporary(const std::string& folder, std::string& name) {
     if (fd >= 0 || errno != EEXIST) return fd >= 0 ? fd : -errno;
   }
   return -EEXIST;
-}
-
-void syncFolder(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 }  // namespace
@@ -135,7 +117,8 @@ int replaceFile(const std::string& path, std::string_view bytes) {
     ::unlink(temporary.c_str());
     return error;
   }
-  syncFolder(folder.empty() ? "." : folder);
+  // The new contents are in place; a folder that cannot be synced does not undo that.
+  syncFolderOf(target);
   return 0;
 }
 
