@@ -31,7 +31,10 @@
 #include <string>
 
 #include "bench/quiet_user_interface.h"
+#include "app/entry_table_model.h"
 #include "app/main_window.h"
+#include "app/session.h"
+#include "app/session_wiring.h"
 #include "core/edit_file.h"
 #include "core/entry_list.h"
 #include "core/load_entries.h"
@@ -83,13 +86,15 @@ struct Setup {
     }
     writeLines(benchFolder() + "~tmp_old.txt", "");
     writeLines(benchFolder() + "~tmp_new.txt", "_x");
+    session = std::make_unique<tavisto::Session>(benchFolder());
     window = std::make_unique<tavisto::MainWindow>(
-        tavisto::MainWindow::Files{benchFolder(), benchFolder() + "tavisto.ini", {"editor"}});
+        tavisto::MainWindow::Files{benchFolder() + "tavisto.ini", {"editor"}}, session->model());
+    tavisto::connectSession(*session, *window);
     window->setBoxes({[](const QString&, const QString&) { return true; }, [](const std::string&) {}});
     window->action("ConfigInDirectory")->setChecked(true);
     QCoreApplication::processEvents();
     windowSpace = std::make_unique<tavisto::Workspace>(
-        tavisto::Workspace{window->entries(), *window, fs, benchFolder()});
+        tavisto::Workspace{session->entries(), *session, fs, benchFolder()});
     quietSpace = std::make_unique<tavisto::Workspace>(tavisto::Workspace{quietEntries, quiet, fs, benchFolder()});
     tavisto::LoadEntries(*quietSpace, {files}, tavisto::LoadSource::CommandLine);
     tavisto::LoadEntries(*windowSpace, {files}, tavisto::LoadSource::CommandLine);
@@ -100,6 +105,7 @@ struct Setup {
   tavisto::RealFileSystem fs;
   tavisto::EntryList quietEntries;
   tavisto::QuietUserInterface quiet{tavisto::Option::ConfigInDirectory};
+  std::unique_ptr<tavisto::Session> session;  // outlives the window
   std::unique_ptr<tavisto::MainWindow> window;
   std::unique_ptr<tavisto::Workspace> windowSpace;
   std::unique_ptr<tavisto::Workspace> quietSpace;

@@ -1,15 +1,12 @@
 #include "app/file_uri.h"
 
+#include <QByteArray>
+
 namespace tavisto {
 
 namespace {
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+bool isHexDigit(char c) { return std::string_view("0123456789abcdefABCDEF").find(c) != std::string_view::npos; }
 
 }  // namespace
 
@@ -28,16 +25,13 @@ std::optional<std::string> pathFromFileUri(std::string_view uri) {
   if (!host.empty() && host != "localhost") return std::nullopt;
   uri.remove_prefix(slash);
 
-  std::string path;
-  path.reserve(uri.size());
-  for (std::size_t i = 0; i < uri.size(); ++i) {
-    if (uri[i] == '%' && i + 2 < uri.size() && hexValue(uri[i + 1]) >= 0 && hexValue(uri[i + 2]) >= 0) {
-      path += static_cast<char>(hexValue(uri[i + 1]) * 16 + hexValue(uri[i + 2]));
-      i += 2;
-    } else {
-      path += uri[i];
-    }
+  // A '%' without two hex digits after it stands for itself: it is escaped before decoding.
+  QByteArray encoded(uri.data(), static_cast<qsizetype>(uri.size()));
+  for (qsizetype i = encoded.indexOf('%'); i >= 0; i = encoded.indexOf('%', i + 1)) {
+    if (i + 2 >= encoded.size() || !isHexDigit(encoded[i + 1]) || !isHexDigit(encoded[i + 2])) encoded.insert(i + 1, "25");
   }
+  const QByteArray decoded = QByteArray::fromPercentEncoding(encoded);
+  std::string path(decoded.constData(), static_cast<std::size_t>(decoded.size()));
   if (path.find('\0') != std::string::npos) return std::nullopt;
   return path;
 }

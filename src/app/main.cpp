@@ -1,17 +1,26 @@
-// Program start: the single-instance guard, the window, the command-line cycle, the event loop.
+// Program start: the single-instance guard, the session and its window, the command-line
+// cycle, the event loop.
 #include <QApplication>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "app/entry_table_model.h"
 #include "app/error_box.h"
 #include "app/main_window.h"
+#include "app/session.h"
+#include "app/session_wiring.h"
 #include "core/error.h"
 #include "platform/default_editors.h"
 #include "platform/instance_lock.h"
 #include "platform/program_folder.h"
 
-int main(int argc, char* argv[]) {
+namespace {
+
+constexpr const char* kOutOfMemory = "メモリが不足しています";
+
+int run(int argc, char* argv[]) {
   // The guard lives as long as the process; a second copy ends at once and shows nothing.
   static tavisto::InstanceLock guard;
   if (guard.acquire() == tavisto::InstanceLock::Result::HeldElsewhere) return 0;
@@ -22,17 +31,38 @@ int main(int argc, char* argv[]) {
   QApplication application(qtArgc, argv);
   QApplication::setApplicationName(QStringLiteral("Tavisto"));
 
-  tavisto::MainWindow window({tavisto::programFolder(), tavisto::settingsFilePath(), tavisto::defaultEditorPaths()});
+  // The session outlives the window, whose grid shows the session's list.
+  tavisto::Session session(tavisto::programFolder());
+  tavisto::MainWindow window({tavisto::settingsFilePath(), tavisto::defaultEditorPaths()}, session.model());
+  tavisto::connectSession(session, window);
   if (!paths.empty()) {
+    std::string failure;
     try {
-      window.runCommandLineCycle(paths);
+      session.runCommandLineCycle(paths);
     } catch (const tavisto::Error& error) {
-      std::fprintf(stderr, "tavisto: %s\n", error.what());
-      tavisto::showErrorBox(&window, error.what());
+      failure = error.what();
+    } catch (const std::bad_alloc&) {
+      failure = kOutOfMemory;
+    }
+    if (!failure.empty()) {
+      std::fprintf(stderr, "tavisto: %s\n", failure.c_str());
+      tavisto::showErrorBox(&window, failure);
       return 1;
     }
   }
   // A window closed during the cycle (by the user or the automatic quit) ends the program.
   if (window.isClosed()) return 0;
   return application.exec();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Out of memory before the window could show it, or while ending.
+    std::fprintf(stderr, "tavisto: %s\n", kOutOfMemory);
+    return 1;
+  }
 }

@@ -19,14 +19,10 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/entry_table_model.h"
+#include "app/close_host.h"
 #include "app/error_box.h"
 #include "app/status_line.h"
-#include "core/load_entries.h"
-#include "core/rename_run.h"
-#include "core/undo_files.h"
-#include "editor/editor_control.h"
-#include "platform/coarse_clock.h"
+#include "core/error.h"
 
 namespace tavisto {
 
@@ -34,10 +30,6 @@ namespace {
 
 constexpr const char* kStartText =
     "ファイルをドロップしてください。起動したエディタ上で編集し、保存してから終了し、[変更開始(F5)]してください";
-
-// Pending events are handled at most this often during long steps: often enough to answer
-// input at once, seldom enough not to cost more than the step.
-constexpr qint64 kEventSliceMs = 8;
 
 struct OptionItem {
   Option option;
@@ -63,11 +55,8 @@ void useJapaneseGothic(QWidget* window) {
 
 }  // namespace
 
-MainWindow::MainWindow(Files files, QWidget* parent)
-    : QMainWindow(parent),
-      m_files(std::move(files)),
-      m_workspace{m_entries, *this, m_fileSystem, m_files.programFolder},
-      m_editor(std::make_unique<EditorControl>(m_workspace, *this)) {
+MainWindow::MainWindow(Files files, QAbstractItemModel& model, QWidget* parent)
+    : QMainWindow(parent), m_files(std::move(files)) {
   m_boxes.askOkCancel = [this](const QString& text, const QString& caption) {
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok | QMessageBox::Cancel, this);
     box.setDefaultButton(QMessageBox::Ok);
@@ -80,43 +69,37 @@ MainWindow::MainWindow(Files files, QWidget* parent)
   setWindowTitle(QStringLiteral("Tavisto"));
   setAcceptDrops(true);
   useJapaneseGothic(this);
-  createControls();
+  createControls(model);
   createMenu();
   qApp->installEventFilter(this);
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { close(); });
 
-  guarded([this] {
-    setWindowTitle(captionText(TAVISTO_FILE_VERSION, TAVISTO_LEGAL_COPYRIGHT));
-    for (int column = 1; column < kColumnCount; ++column) {
-      m_entries.setCell(static_cast<Column>(column), 0, kColumnTitles[static_cast<std::size_t>(column)]);
-    }
-    m_entries.setCell(ROW_COUNT, 1, "1");
-    setStatusText(kStartText);
+  setWindowTitle(captionText(TAVISTO_FILE_VERSION, TAVISTO_LEGAL_COPYRIGHT));
+  showStatusText(kStartText);
+  try {
     loadSettings();
-  });
+  } catch (const Error& error) {
+    showError(error.what());
+  } catch (const std::bad_alloc&) {
+    showError("メモリが不足しています");
+  }
 }
 
-MainWindow::~MainWindow() {
-  qApp->removeEventFilter(this);
-  // The controls and the model use the entry list, which dies before the window's children.
-  delete m_splitter;
-  delete m_model;
-}
+MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
 
 QString MainWindow::captionText(const std::string& fileVersion, const std::string& legalCopyright) {
   return QStringLiteral("Tavisto") + QStringLiteral("   Ver ") + QString::fromStdString(fileVersion).trimmed() +
          QStringLiteral("   ") + QString::fromStdString(legalCopyright);
 }
 
-void MainWindow::createControls() {
+void MainWindow::createControls(QAbstractItemModel& model) {
   // Every control is made a child of the window at once: one made without a parent would
   // measure itself in the application's default font (loading that font and its fallbacks)
   // before the layout gives it the window's.
   setMinimumSize(120, 120);
-  m_model = new EntryTableModel(m_entries, this);
   m_grid = new QTableView(this);
   m_grid->setObjectName("stgMain");
-  m_grid->setModel(m_model);
+  m_grid->setModel(&model);
   m_grid->setToolTip(QStringLiteral("ここで変更した物も適用されます"));
   m_grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
   m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -183,59 +166,38 @@ void MainWindow::createControls() {
   setTabOrder(m_grid, m_editorPath);
   setTabOrder(m_editorPath, m_browse);
 
-  connect(m_browse, &QPushButton::clicked, this, [this] { guarded([this] { browseForEditor(); }); });
-  connect(m_editorPath, &QComboBox::activated, this, [this](int) { guarded([this] { updateEditorHistory(); }); });
+  connect(m_browse, &QPushButton::clicked, this, [this] { browseForEditor(); });
+  connect(m_editorPath, &QComboBox::activated, this, [this](int) { bringEditorPathToTop(); });
   resize(536, 409);
 }
 
 void MainWindow::createMenu() {
-  // Commands that change the list or the files wait for a running step to end; the exits
-  // never wait, so a close during a step lets the step finish.
-  enum class During { Step, Anything };
   auto addCommand = [this](QMenu* menu, const char* name, const char* caption, QKeySequence shortcut,
-                           std::function<void()> command, During when = During::Step) {
+                           auto signalOrSlot) {
     QAction* item = menu->addAction(QString::fromUtf8(caption));
     item->setObjectName(QString::fromLatin1(name));
     if (!shortcut.isEmpty()) item->setShortcut(shortcut);
     item->setShortcutContext(Qt::WindowShortcut);
-    connect(item, &QAction::triggered, this, [this, when, command = std::move(command)] {
-      if (when == During::Anything) {
-        guarded(command);
-      } else {
-        whenNoStepRuns(command);
-      }
-    });
+    connect(item, &QAction::triggered, this, signalOrSlot);
     return item;
   };
 
   QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
   file->setObjectName("File2");
-  addCommand(file, "NewNormal", "新規作成(&N)", {}, [this] { NewNormalClick(m_workspace); })->setVisible(false);
+  addCommand(file, "NewNormal", "新規作成(&N)", {}, &MainWindow::newRequested)->setVisible(false);
   QAction* hiddenSeparator = file->addSeparator();
   hiddenSeparator->setObjectName("N2");
   hiddenSeparator->setVisible(false);
-  addCommand(
-      file, "ExitNoSave", "設定を保存せずに終了(&Y)", {},
-      [this] {
-        setRunState(rsNoSave);
-        close();
-      },
-      During::Anything);
-  addCommand(
-      file, "ExitNormal", "終了(&X)", {},
-      [this] {
-        setRunState(rsNormal);
-        close();
-      },
-      During::Anything);
+  // The exits never wait for a running step, so a close during a step lets the step finish.
+  addCommand(file, "ExitNoSave", "設定を保存せずに終了(&Y)", {}, [this] { exitWith(rsNoSave); });
+  addCommand(file, "ExitNormal", "終了(&X)", {}, [this] { exitWith(rsNormal); });
 
   QMenu* run = menuBar()->addMenu(QStringLiteral("実行(&R)"));
   run->setObjectName("Run1");
-  addCommand(run, "NowEditStart", "変更開始(&E)", Qt::Key_F5, [this] { ExecuteRename(m_workspace); });
+  addCommand(run, "NowEditStart", "変更開始(&E)", Qt::Key_F5, &MainWindow::renameRequested);
   run->addSeparator()->setObjectName("N3");
-  addCommand(run, "GetDataFromEditor", "エディタからデータを受け取る(&D)", Qt::Key_F7,
-             [this] { m_editor->GetDataFromEditorClick(); });
-  addCommand(run, "UndoLoad", "アンドゥ用ファイルを読み込む(&U)", Qt::Key_F8, [this] { LoadUndoFiles(m_workspace); });
+  addCommand(run, "GetDataFromEditor", "エディタからデータを受け取る(&D)", Qt::Key_F7, &MainWindow::takeDataRequested);
+  addCommand(run, "UndoLoad", "アンドゥ用ファイルを読み込む(&U)", Qt::Key_F8, &MainWindow::undoLoadRequested);
 
   QMenu* config = menuBar()->addMenu(QStringLiteral("設定(&O)"));
   config->setObjectName("Config1");
@@ -250,6 +212,7 @@ void MainWindow::createMenu() {
       {Option::ConfigConfilmNameEdit, "ConfigConfilmNameEdit", "ファイル名を変更する前に確認しない(&A)", {}},
       {Option::ConfigConfilmRunQuitError, "ConfigConfilmRunQuitError", "自動終了時、エラーが有ったら終了しない(&B)", {}},
   };
+  static_assert(std::size(items) == kOptionCount, "every option has its menu item");
   for (const OptionItem& item : items) {
     if (item.option == Option::ConfigConfilmNameEdit) {
       config->addSeparator()->setObjectName("N1");
@@ -272,30 +235,14 @@ QAction* MainWindow::action(const char* objectName) const {
 
 QString MainWindow::statusText() const { return m_status->statusText(); }
 
-void MainWindow::setStatusText(std::string_view text) { m_status->setStatusText(text); }
-
-void MainWindow::processEvents() {
-  // Called once per item of a long step: the clock read must cost next to nothing, and it
-  // must be steady, so that a change of the wall clock cannot stop the slices.
-  if (coarseMilliseconds() - m_lastEventsProcessed < kEventSliceMs) return;
-  QCoreApplication::processEvents();
-  m_lastEventsProcessed = coarseMilliseconds();
-}
+void MainWindow::showStatusText(std::string_view text) { m_status->setStatusText(text); }
 
 bool MainWindow::askOkCancel(std::string_view text, std::string_view caption) {
   return m_boxes.askOkCancel(fromBytes(text), fromBytes(caption));
 }
 
-void MainWindow::setBusyCursor(bool busy) {
-  if (busy && m_busyDepth == 0) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_busyDepth = 1;
-  } else if (!busy && m_busyDepth > 0) {
-    QApplication::restoreOverrideCursor();
-    m_busyDepth = 0;
-  }
-}
+void MainWindow::showError(std::string_view message) { m_boxes.showError(std::string(message)); }
 
-bool MainWindow::option(Option which) const { return m_options[static_cast<std::size_t>(which)]->isChecked(); }
+bool MainWindow::isTicked(Option which) const { return m_options[static_cast<std::size_t>(which)]->isChecked(); }
 
 }  // namespace tavisto

@@ -1,4 +1,4 @@
-// The main window's commands: drops, the editing cycles, the editor path and the close handling.
+// The main window's input: drops, the editor path and its history, and the close handling.
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -9,15 +9,12 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QTimer>
 #include <QUrl>
 
+#include "app/close_host.h"
 #include "app/file_uri.h"
 #include "app/main_window.h"
-#include "core/edit_file.h"
 #include "core/error.h"
-#include "core/load_entries.h"
-#include "editor/editor_control.h"
 #include "platform/command_words.h"
 #include "settings/editor_history.h"
 
@@ -42,43 +39,12 @@ std::vector<std::string> droppedPaths(const QMimeData* mime) {
 
 }  // namespace
 
-void MainWindow::guarded(const std::function<void()>& command) {
-  try {
-    command();
-  } catch (const Error& error) {
-    m_boxes.showError(error.what());
-  } catch (const std::bad_alloc&) {
-    m_boxes.showError("メモリが不足しています");
-  }
+void MainWindow::exitWith(int state) {
+  if (m_closeHost != nullptr) m_closeHost->setRunState(state);
+  close();
 }
 
-void MainWindow::whenNoStepRuns(std::function<void()> command) {
-  if (m_workspace.stepsRunning > 0) {
-    QTimer::singleShot(20, this, [this, command = std::move(command)]() mutable { whenNoStepRuns(std::move(command)); });
-    return;
-  }
-  guarded(command);
-}
-
-void MainWindow::runCommandLineCycle(const std::vector<std::string>& paths) {
-  LoadEntries(m_workspace, paths, LoadSource::CommandLine);
-  WriteEditFile(m_workspace, LoadSource::CommandLine);
-  m_editor->RunEditorCycle();
-}
-
-void MainWindow::dropPaths(std::vector<std::string> paths) {
-  // The dragging program is released at once; the cycle runs from the event loop.
-  QMetaObject::invokeMethod(
-      this, [this, paths = std::move(paths)] { runDropCycle(paths); }, Qt::QueuedConnection);
-}
-
-void MainWindow::runDropCycle(const std::vector<std::string>& paths) {
-  whenNoStepRuns([this, paths] {
-    LoadEntries(m_workspace, paths, LoadSource::Drop);
-    WriteEditFile(m_workspace, LoadSource::Drop);
-    m_editor->RunEditorCycle();
-  });
-}
+int MainWindow::runState() const { return m_closeHost != nullptr ? m_closeHost->runState() : rsNormal; }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
@@ -92,23 +58,23 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (paths.empty()) return false;
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
-    if (type == QEvent::Drop) dropPaths(std::move(paths));
+    if (type == QEvent::Drop) emit pathsDropped(std::move(paths));
     return true;
   }
   if (type == QEvent::FocusOut && watched == m_editorPath->lineEdit()) {
     auto reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason) {
-      guarded([this] { updateEditorHistory(); });
+      bringEditorPathToTop();
     }
   }
   return QMainWindow::eventFilter(watched, event);
 }
 
-std::string MainWindow::currentEditorPath() const {
+std::string MainWindow::editorPath() const {
   return m_editorPath->currentText().toLocal8Bit().toStdString();
 }
 
-void MainWindow::updateEditorHistory() {
+void MainWindow::bringEditorPathToTop() {
   EditorHistory history;
   history.capacity = m_historyCapacity;
   for (int i = 0; i < m_editorPath->count(); ++i) history.items.push_back(m_editorPath->itemText(i).toStdString());
@@ -140,10 +106,10 @@ void MainWindow::browseForEditor() {
   m_lastChosenEditor = dialog.selectedFiles().front();
   // The editor path is split into words, so a chosen program whose path holds blanks is quoted.
   m_editorPath->setEditText(QString::fromStdString(quoteCommandWord(m_lastChosenEditor.toStdString())));
-  updateEditorHistory();
+  bringEditorPathToTop();
 }
 
-void MainWindow::closeMainWindow() {
+void MainWindow::closeWindow() {
   // The automatic quit: an error of the close handling passes to the editing cycle.
   m_closeErrorsPropagate = true;
   m_closeError.clear();
@@ -153,21 +119,29 @@ void MainWindow::closeMainWindow() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (m_runState == rsNormal) {
+  if (runState() == rsNormal) {
+    std::string failure;
     try {
       saveSettings();
     } catch (const Error& error) {
+      failure = error.what();
+    } catch (const std::bad_alloc&) {
+      failure = "メモリが不足しています";
+    }
+    if (!failure.empty()) {
       event->ignore();
       if (m_closeErrorsPropagate) {
-        m_closeError = error.what();
+        m_closeError = std::move(failure);
       } else {
-        m_boxes.showError(error.what());
+        m_boxes.showError(failure);
       }
       return;
     }
   }
-  m_editor->closeEditorWindow();
-  m_runState = rsClosing;
+  if (m_closeHost != nullptr) {
+    m_closeHost->closeEditorWindow();
+    m_closeHost->setRunState(rsClosing);
+  }
   m_closed = true;
   event->accept();
 }

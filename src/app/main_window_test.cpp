@@ -96,12 +96,12 @@ TEST_F(MainWindowTest, FunctionKeysWorkFromTheGridAndTheEditorPathBox) {
     target->setFocus();
     errors.clear();
     questions.clear();
-    const bool noDirEdit = window->option(Option::ConfigNoDirEdit);
-    const bool exRunQuit = window->option(Option::ConfigExRunQuit);
+    const bool noDirEdit = session->option(Option::ConfigNoDirEdit);
+    const bool exRunQuit = session->option(Option::ConfigExRunQuit);
     QTest::keyClick(target, Qt::Key_F10);
     QTest::keyClick(target, Qt::Key_F11);
-    EXPECT_NE(window->option(Option::ConfigNoDirEdit), noDirEdit);
-    EXPECT_NE(window->option(Option::ConfigExRunQuit), exRunQuit);
+    EXPECT_NE(session->option(Option::ConfigNoDirEdit), noDirEdit);
+    EXPECT_NE(session->option(Option::ConfigExRunQuit), exRunQuit);
     answers = {false};
     QTest::keyClick(target, Qt::Key_F5);
     ASSERT_EQ(questions.size(), 1u);
@@ -151,8 +151,8 @@ TEST_F(MainWindowTest, FilesDroppedAnywhereStartACycleAndPasteNothing) {
 
   const std::vector<std::string> targets{"grid", "cell editor", "editor path box", "option group", "status line"};
   for (const std::string& name : targets) {
-    window->entries().setRowCount(2);
-    window->entries().setCell(FILE_NAME, 1, "");
+    session->entries().setRowCount(2);
+    session->entries().setCell(FILE_NAME, 1, "");
     QWidget* target = name == "grid"              ? window->grid()->viewport()
                       : name == "cell editor"     ? openCellEditor()
                       : name == "editor path box" ? static_cast<QWidget*>(window->editorPathBox()->lineEdit())
@@ -167,37 +167,37 @@ TEST_F(MainWindowTest, FilesDroppedAnywhereStartACycleAndPasteNothing) {
     }
     ASSERT_TRUE(settleUntil([&] { return window->statusText() == "エディタからデータを受け取りました"; }))
         << name << ": " << window->statusText().toStdString();
-    EXPECT_EQ(window->entries().rowCount(), 3) << name;
-    EXPECT_EQ(window->entries().cell(FILE_NAME, 2), "名前 b.txt") << name;
-    EXPECT_EQ(window->entries().cell(FILE_NAME_AFTER, 2), "名前 b.txt") << name;
-    window->setStatusText("");
+    EXPECT_EQ(session->entries().rowCount(), 3) << name;
+    EXPECT_EQ(session->entries().cell(FILE_NAME, 2), "名前 b.txt") << name;
+    EXPECT_EQ(session->entries().cell(FILE_NAME_AFTER, 2), "名前 b.txt") << name;
+    session->setStatusText("");
   }
   EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(MainWindowTest, CommandsWaitForARunningStepButExitsDoNot) {
   start();
-  window->workspace().stepsRunning = 1;  // as while a long list loads
+  session->workspace().stepsRunning = 1;  // as while a long list loads
   window->action("UndoLoad")->trigger();
   window->action("NowEditStart")->trigger();
   settle();
   EXPECT_TRUE(errors.empty());
   EXPECT_TRUE(questions.empty());
-  window->workspace().stepsRunning = 0;
+  session->workspace().stepsRunning = 0;
   ASSERT_TRUE(settleUntil([&] { return errors.size() == 1 && questions.size() == 1; }));
   EXPECT_EQ(errors[0].rfind("ファイルの操作に失敗しました (", 0), 0u);
 
-  window->workspace().stepsRunning = 1;
+  session->workspace().stepsRunning = 1;
   window->action("ExitNoSave")->trigger();
   EXPECT_TRUE(window->isClosed());
-  window->workspace().stepsRunning = 0;
+  session->workspace().stepsRunning = 0;
 }
 
 TEST_F(MainWindowTest, ACellEditedInTheGridIsWhatTheRenameRunUses) {
   const std::string editor = writeEditor("editor.sh", "exit 0");
   start("[BasicSetting]\nEditorPath_Item0=\"" + editor + "\"\nConfilmNameEdit=1\n");
   folder.write("old.txt", "content");
-  window->runCommandLineCycle({folder / "old.txt"});
+  session->runCommandLineCycle({folder / "old.txt"});
   settle();
   QAbstractItemModel* model = window->grid()->model();
   ASSERT_TRUE(model->setData(model->index(0, 3), "edited in the grid.txt", Qt::EditRole));
@@ -215,7 +215,7 @@ TEST_F(MainWindowTest, RunThenUndoRestoresEveryName) {
         "\"\nAfterQuitJustChange=1\nConfilmNameEdit=1\nInDirectory=1\n");
   folder.makeFolder("files");
   for (const char* name : {"a", "b b", "-c", "日本"}) folder.write(std::string("files/") + name, name);
-  window->runCommandLineCycle({folder / "files"});
+  session->runCommandLineCycle({folder / "files"});
   for (const char* name : {"a", "b b", "-c", "日本"}) {
     EXPECT_EQ(folder.read(std::string("files/") + name + "_x"), name);
   }
@@ -256,13 +256,12 @@ TEST_F(MainWindowTest, TheCloseHandlingSavesOnlyInTheNormalState) {
     window->action("ConfigNoDirEdit")->setChecked(true);
     c.close(*window);
     EXPECT_TRUE(window->isClosed()) << c.name;
-    EXPECT_EQ(window->runState(), rsClosing) << c.name;
+    EXPECT_EQ(session->runState(), rsClosing) << c.name;
     const bool saved = settingsText() != original;
     EXPECT_EQ(saved, c.saved) << c.name;
     if (c.saved) {
       EXPECT_NE(settingsText().find("NoDirEdit=1"), std::string::npos) << c.name;
     }
-    window.reset();
   }
 }
 
@@ -270,14 +269,12 @@ TEST_F(MainWindowTest, ASaveErrorKeepsTheWindowOpenUntilExitWithoutSaving) {
   start();
   // A settings file whose folder is a regular file cannot be written, not even by root.
   folder.write("not a folder", "");
-  window = std::make_unique<MainWindow>(MainWindow::Files{folder.path(), folder / "not a folder/tavisto.ini", {"e"}});
-  window->setBoxes({[](const QString&, const QString&) { return true; },
-                    [this](const std::string& message) { errors.push_back(message); }});
+  openWindow(MainWindow::Files{folder / "not a folder/tavisto.ini", {"e"}});
   window->close();
   EXPECT_FALSE(window->isClosed());
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], (folder / "not a folder/tavisto.ini") + " に書き込めません");
-  EXPECT_EQ(window->runState(), rsNormal);
+  EXPECT_EQ(session->runState(), rsNormal);
   window->action("ExitNoSave")->trigger();
   EXPECT_TRUE(window->isClosed());
 }
@@ -295,9 +292,9 @@ TEST_F(MainWindowTest, SettingsAreAppliedAndCollected) {
   EXPECT_EQ(window->splitter()->sizes().value(0), 300);
   EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(40, 30));
   EXPECT_EQ(window->frameGeometry().size(), QSize(700, 500));
-  EXPECT_TRUE(window->option(Option::ConfigInDirectory));
-  EXPECT_TRUE(window->option(Option::ConfigConfilmRunQuitError));
-  EXPECT_FALSE(window->option(Option::ConfigNoDirEdit));
+  EXPECT_TRUE(session->option(Option::ConfigInDirectory));
+  EXPECT_TRUE(session->option(Option::ConfigConfilmRunQuitError));
+  EXPECT_FALSE(session->option(Option::ConfigNoDirEdit));
   EXPECT_EQ(window->editorPathBox()->currentText(), "vi");
   EXPECT_EQ(window->editorPathBox()->itemText(1), "\"kate --block\"");
 

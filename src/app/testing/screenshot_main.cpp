@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/entry_table_model.h"
 #include "app/main_window.h"
+#include "app/session.h"
+#include "app/session_wiring.h"
 #include "core/entry_list.h"
 #include "core/temp_folder.h"
 
@@ -32,8 +35,10 @@ int main(int argc, char* argv[]) {
                "[BasicSetting]\nEditorPath_Item0=\"gedit --standalone\"\nEditorPath_Item1=\"kate --block\"\n"
                "[Form]\nMain_Width=760\nMain_Height=360\nSPL_Main_Horizontal=220\nSTG_ColWidths_DIR_PATH=150\n"
                "STG_ColWidths_FILE_NAME=130\nSTG_ColWidths_DIR_PATH_AFTER=120\nSTG_ColWidths_FILE_NAME_AFTER=150\n");
-  tavisto::MainWindow window({folder.path(), folder / "tavisto.ini", {"gedit --standalone"}});
-  tavisto::EntryList& entries = window.entries();
+  tavisto::Session session(folder.path());
+  tavisto::MainWindow window({folder / "tavisto.ini", {"gedit --standalone"}}, session.model());
+  tavisto::connectSession(session, window);
+  tavisto::EntryList& entries = session.entries();
   const char* rows[][4] = {
       {"/home/yuki/写真/", "IMG_0001.jpg", "2026-12-01 京都 001.jpg", "  ○"},
       {"/home/yuki/写真/", "IMG_0002.jpg", "2026-12-01 京都 002.jpg", "  ○"},
@@ -49,7 +54,7 @@ int main(int argc, char* argv[]) {
     entries.setCell(tavisto::FILE_NAME_AFTER, row, rows[row - 1][2]);
     entries.setCell(tavisto::EDIT_STATE, row, rows[row - 1][3]);
   }
-  window.setStatusText("処理完了 総数=5  変換エラー=1  成功=3  変更無し=1");
+  session.setStatusText("処理完了 総数=5  変換エラー=1  成功=3  変更無し=1");
   for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
   window.grid()->clearSelection();
   window.grid()->setCurrentIndex({});

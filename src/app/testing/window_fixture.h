@@ -9,14 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "app/entry_table_model.h"
 #include "app/main_window.h"
+#include "app/session.h"
+#include "app/session_wiring.h"
 #include "core/temp_folder.h"
 #include "settings/ini_file.h"
 
 namespace tavisto {
 
-/// A main window over a temporary program folder, with the question and error boxes answered
-/// by the test: questions get OK unless an answer was queued, errors are recorded.
+/// A session and its main window over a temporary program folder, with the question and error
+/// boxes answered by the test: questions get OK unless an answer was queued, errors are recorded.
 class WindowFixture {
  public:
   /// Writes an editor script (a shell script body) into the program folder; returns its path.
@@ -26,12 +29,22 @@ class WindowFixture {
     return folder / name;
   }
 
+  /// A new session and window; any earlier ones end first.
   void start(const std::string& settingsText = {}) {
     if (!settingsText.empty()) folder.write("tavisto.ini", settingsText);
-    window = std::make_unique<MainWindow>(
-        MainWindow::Files{folder.path(), folder / "tavisto.ini", {"editor-one", "editor-two", "editor-three"}});
+    modelTester.reset();
+    window.reset();
+    session = std::make_unique<Session>(folder.path());
     modelTester = std::make_unique<QAbstractItemModelTester>(
-        window->grid()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        &session->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    openWindow(MainWindow::Files{folder / "tavisto.ini", {"editor-one", "editor-two", "editor-three"}});
+  }
+
+  /// A new window over the session, in place of the one before.
+  void openWindow(MainWindow::Files files) {
+    window.reset();
+    window = std::make_unique<MainWindow>(std::move(files), session->model());
+    connectSession(*session, *window);
     window->setBoxes({[this](const QString& text, const QString& caption) {
                         questions.push_back(caption + "|" + text);
                         if (answers.empty()) return true;
@@ -58,6 +71,7 @@ class WindowFixture {
   std::string settingsText() const { return folder.read("tavisto.ini"); }
 
   TempFolder folder;
+  std::unique_ptr<Session> session;  // outlives the window
   std::unique_ptr<MainWindow> window;
   std::unique_ptr<QAbstractItemModelTester> modelTester;
   std::vector<QString> questions;

@@ -1,0 +1,140 @@
+#include "app/session.h"
+
+#include <QApplication>
+#include <QMetaObject>
+#include <QTimer>
+#include <new>
+
+#include "app/entry_table_model.h"
+#include "app/session_view.h"
+#include "core/edit_file.h"
+#include "core/error.h"
+#include "core/load_entries.h"
+#include "core/rename_run.h"
+#include "core/undo_files.h"
+#include "editor/editor_control.h"
+#include "platform/coarse_clock.h"
+
+namespace tavisto {
+
+namespace {
+
+// Pending events are handled at most this often during long steps: often enough to answer
+// input at once, seldom enough not to cost more than the step.
+constexpr long long kEventSliceMs = 8;
+
+// How often a command held back by a running step looks again.
+constexpr int kStepRetryMs = 20;
+
+}  // namespace
+
+Session::Session(std::string programFolder, QObject* parent)
+    : QObject(parent),
+      m_workspace{m_entries, *this, m_fileSystem, std::move(programFolder)},
+      m_editor(std::make_unique<EditorControl>(m_workspace, *this)),
+      m_model(std::make_unique<EntryTableModel>(m_entries)) {
+  for (int column = 1; column < kColumnCount; ++column) {
+    m_entries.setCell(static_cast<Column>(column), 0, kColumnTitles[static_cast<std::size_t>(column)]);
+  }
+  m_entries.setCell(ROW_COUNT, 1, "1");
+}
+
+// The model lets go of the list before the list dies (members die in reverse order).
+Session::~Session() = default;
+
+void Session::guarded(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const Error& error) {
+    if (m_view != nullptr) m_view->showError(error.what());
+  } catch (const std::bad_alloc&) {
+    if (m_view != nullptr) m_view->showError("メモリが不足しています");
+  }
+}
+
+void Session::whenNoStepRuns(std::function<void()> command) {
+  if (m_workspace.stepsRunning > 0) {
+    QTimer::singleShot(kStepRetryMs, this,
+                       [this, command = std::move(command)]() mutable { whenNoStepRuns(std::move(command)); });
+    return;
+  }
+  guarded(command);
+}
+
+void Session::newList() {
+  whenNoStepRuns([this] { NewNormalClick(m_workspace); });
+}
+
+void Session::rename() {
+  whenNoStepRuns([this] { ExecuteRename(m_workspace); });
+}
+
+void Session::takeDataFromEditor() {
+  whenNoStepRuns([this] { m_editor->GetDataFromEditorClick(); });
+}
+
+void Session::loadUndo() {
+  whenNoStepRuns([this] { LoadUndoFiles(m_workspace); });
+}
+
+void Session::runCommandLineCycle(const std::vector<std::string>& paths) {
+  LoadEntries(m_workspace, paths, LoadSource::CommandLine);
+  WriteEditFile(m_workspace, LoadSource::CommandLine);
+  m_editor->RunEditorCycle();
+}
+
+void Session::dropPaths(std::vector<std::string> paths) {
+  // The dragging program is released at once; the cycle runs from the event loop.
+  QMetaObject::invokeMethod(
+      this,
+      [this, paths = std::move(paths)] {
+        whenNoStepRuns([this, paths] {
+          LoadEntries(m_workspace, paths, LoadSource::Drop);
+          WriteEditFile(m_workspace, LoadSource::Drop);
+          m_editor->RunEditorCycle();
+        });
+      },
+      Qt::QueuedConnection);
+}
+
+void Session::setStatusText(std::string_view text) {
+  if (m_view != nullptr) m_view->showStatusText(text);
+}
+
+void Session::processEvents() {
+  // Called once per item of a long step: the clock read must cost next to nothing, and it
+  // must be steady, so that a change of the wall clock cannot stop the slices.
+  if (coarseMilliseconds() - m_lastEventsProcessed < kEventSliceMs) return;
+  QCoreApplication::processEvents();
+  m_lastEventsProcessed = coarseMilliseconds();
+}
+
+bool Session::askOkCancel(std::string_view text, std::string_view caption) {
+  return m_view != nullptr && m_view->askOkCancel(text, caption);
+}
+
+void Session::setBusyCursor(bool busy) {
+  if (busy && m_busyDepth == 0) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_busyDepth = 1;
+  } else if (!busy && m_busyDepth > 0) {
+    QApplication::restoreOverrideCursor();
+    m_busyDepth = 0;
+  }
+}
+
+bool Session::option(Option which) const { return m_view != nullptr && m_view->isTicked(which); }
+
+std::string Session::currentEditorPath() const { return m_view != nullptr ? m_view->editorPath() : std::string(); }
+
+void Session::updateEditorHistory() {
+  if (m_view != nullptr) m_view->bringEditorPathToTop();
+}
+
+void Session::closeMainWindow() {
+  if (m_view != nullptr) m_view->closeWindow();
+}
+
+void Session::closeEditorWindow() { m_editor->closeEditorWindow(); }
+
+}  // namespace tavisto

@@ -1,0 +1,121 @@
+#include "app/session.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <new>
+
+#include "app/entry_table_model.h"
+#include "app/testing/fake_session_view.h"
+#include "core/error.h"
+#include "core/temp_folder.h"
+
+namespace tavisto {
+namespace {
+
+constexpr const char* kFileErrorStart = "ファイルの操作に失敗しました (";
+
+/// A session over a temporary program folder with a fake window; no real window anywhere.
+class SessionTest : public ::testing::Test {
+ protected:
+  SessionTest() : session(folder.path()) { session.setView(&view); }
+
+  std::string writeEditor(const std::string& body) {
+    folder.write("editor.sh", "#!/bin/sh\n" + body + "\n");
+    std::filesystem::permissions(folder / "editor.sh", std::filesystem::perms::owner_all);
+    return folder / "editor.sh";
+  }
+
+  template <typename Condition>
+  bool settleUntil(Condition condition) {
+    QDeadlineTimer deadline(5000);
+    while (!condition() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+  }
+
+  TempFolder folder;
+  FakeSessionView view;
+  Session session;
+};
+
+TEST_F(SessionTest, StartsWithTheColumnTitlesAndOneNumberedRow) {
+  EXPECT_EQ(session.entries().cell(DIR_PATH, 0), "フォルダパス");
+  EXPECT_EQ(session.entries().cell(EDIT_STATE, 0), "変更結果");
+  EXPECT_EQ(session.entries().cell(ROW_COUNT, 1), "1");
+  EXPECT_EQ(session.entries().rowCount(), 2);
+  EXPECT_EQ(session.model().rowCount(), 1);
+}
+
+TEST_F(SessionTest, CommandsWaitForARunningStepAndShowTheirErrors) {
+  session.workspace().stepsRunning = 1;  // as while a long list loads
+  session.loadUndo();
+  session.rename();
+  session.takeDataFromEditor();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(view.errors.empty());
+  EXPECT_TRUE(view.questions.empty());
+  session.workspace().stepsRunning = 0;
+  ASSERT_TRUE(settleUntil([&] { return view.errors.size() == 2 && view.questions.size() == 1; }));
+  // No undo files and no edit file yet; the rename run asked first, as its option is off.
+  EXPECT_EQ(view.errors[0].rfind(kFileErrorStart, 0), 0u) << view.errors[0];
+  EXPECT_EQ(view.errors[1].rfind(kFileErrorStart, 0), 0u) << view.errors[1];
+  EXPECT_EQ(view.questions[0], "ファイル名更新確認|ファイル名を一括更新します。よろしいですか?");
+}
+
+TEST_F(SessionTest, AGuardedCommandShowsErrorsAndMemoryExhaustionInTheErrorBox) {
+  session.guarded([] { throw Error("壊れました"); });
+  session.guarded([] { throw std::bad_alloc(); });
+  session.guarded([] {});
+  EXPECT_EQ(view.errors, (std::vector<std::string>{"壊れました", "メモリが不足しています"}));
+}
+
+TEST_F(SessionTest, OptionsAndTheEditorPathAreReadFromTheWindowWhenNeeded) {
+  EXPECT_FALSE(session.option(Option::ConfigNoDirEdit));
+  view.tick(Option::ConfigNoDirEdit);
+  EXPECT_TRUE(session.option(Option::ConfigNoDirEdit));
+  view.editor = "vi";
+  EXPECT_EQ(session.currentEditorPath(), "vi");
+
+  // Without a window nothing is ticked and every question is answered Cancel.
+  session.setView(nullptr);
+  EXPECT_FALSE(session.option(Option::ConfigNoDirEdit));
+  EXPECT_FALSE(session.askOkCancel("?", "?"));
+  EXPECT_EQ(session.currentEditorPath(), "");
+}
+
+TEST_F(SessionTest, ADropRunsTheEditingCycleOnceTheDropHasReturned) {
+  view.editor = writeEditor("sed -i 's/\\r$/_x\\r/' \"$1\"");
+  view.tick(Option::ConfigAfterQuitJustChange);
+  view.tick(Option::ConfigConfilmNameEdit);
+  folder.makeFolder("files");
+  folder.write("files/a.txt", "a");
+  session.dropPaths({folder / "files/a.txt"});
+  EXPECT_EQ(session.entries().cell(FILE_NAME, 1), "") << "the cycle must not run inside the drop";
+  ASSERT_TRUE(settleUntil([&] { return folder.exists("files/a.txt_x"); }));
+  EXPECT_EQ(folder.read("files/a.txt_x"), "a");
+  EXPECT_EQ(session.entries().cell(EDIT_STATE, 1), "  ○");
+  EXPECT_EQ(view.historyUpdates, 1);
+  EXPECT_EQ(view.closes, 0);
+  EXPECT_TRUE(view.errors.empty());
+}
+
+TEST_F(SessionTest, TheAutomaticQuitClosesTheWindowInTheNormalState) {
+  view.editor = writeEditor("exit 0");
+  view.tick(Option::ConfigAfterQuitJustChange);
+  view.tick(Option::ConfigConfilmNameEdit);
+  view.tick(Option::ConfigExRunQuit);
+  int stateAtClose = -1;
+  view.onClose = [&] { stateAtClose = session.runState(); };
+  folder.write("a.txt", "a");
+  session.runCommandLineCycle({folder / "a.txt"});
+  EXPECT_EQ(view.closes, 1);
+  EXPECT_EQ(stateAtClose, rsNormal);
+
+  // An error of the close handling passes to the cycle's caller.
+  view.onClose = [] { throw Error("保存できません"); };
+  EXPECT_THROW(session.runCommandLineCycle({folder / "a.txt"}), Error);
+}
+
+}  // namespace
+}  // namespace tavisto

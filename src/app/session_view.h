@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/options.h"
+
+namespace tavisto {
+
+/// What the session needs of the window it is connected to: the controls' state, read at the
+/// moment it is needed, and the boxes that put questions and errors to the user.
+class SessionView {
+ public:
+  virtual ~SessionView() = default;
+
+  /// Replaces the status line's text whole.
+  virtual void showStatusText(std::string_view text) = 0;
+  /// Whether the option's item of the settings menu is ticked now.
+  virtual bool isTicked(Option option) const = 0;
+  /// The editor path as the user has it in the editor path box at this moment.
+  virtual std::string editorPath() const = 0;
+  /// Brings the current editor path to the top of the editor history.
+  virtual void bringEditorPathToTop() = 0;
+  /// Closes the window through its close handling; raises Error when the close handling
+  /// fails (the window then stays open).
+  virtual void closeWindow() = 0;
+  /// Asks an OK/Cancel question in an application-modal box; true for OK.
+  virtual bool askOkCancel(std::string_view text, std::string_view caption) = 0;
+  /// Shows the error box.
+  virtual void showError(std::string_view message) = 0;
+};
+
+}  // namespace tavisto

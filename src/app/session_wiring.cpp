@@ -1,0 +1,20 @@
+#include "app/session_wiring.h"
+
+#include "app/main_window.h"
+#include "app/session.h"
+
+namespace tavisto {
+
+void connectSession(Session& session, MainWindow& window) {
+  session.setView(&window);
+  window.setCloseHost(&session);
+  QObject::connect(&window, &MainWindow::newRequested, &session, &Session::newList);
+  QObject::connect(&window, &MainWindow::renameRequested, &session, &Session::rename);
+  QObject::connect(&window, &MainWindow::takeDataRequested, &session, &Session::takeDataFromEditor);
+  QObject::connect(&window, &MainWindow::undoLoadRequested, &session, &Session::loadUndo);
+  QObject::connect(&window, &MainWindow::pathsDropped, &session, &Session::dropPaths);
+  // A window that goes first leaves the session without a view.
+  QObject::connect(&window, &QObject::destroyed, &session, [&session] { session.setView(nullptr); });
+}
+
+}  // namespace tavisto
