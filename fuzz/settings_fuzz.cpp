@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the settings reader as the settings file. Whatever it holds, the
-// settings read from it are sane, and settings written into it read back as they were, with
-// the file's other text around them. The bytes also serve as an editor path.
+// settings read from it are sane, a file that nothing is written into is the same bytes again,
+// and settings written into it read back as they were, with the file's other text around them. The bytes also serve as an editor path.
 
 #include <algorithm>
 #include <cstdint>
@@ -55,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace tavisto::fuzz;
   const std::string_view text = bytesOf(data, size);
 
+  TAVISTO_FUZZ_CHECK(IniFile::fromText("/nowhere/tavisto.ini", text).text() == text);
   const Settings read = readSettings(IniFile::fromText("/nowhere/tavisto.ini", text), kDefaults);
   TAVISTO_FUZZ_CHECK(read.historyCapacity > 0);
   TAVISTO_FUZZ_CHECK(!read.editorHistory.empty());

@@ -109,22 +109,27 @@ IniFile IniFile::fromText(std::string path, std::string_view text) {
   IniFile result;
   result.m_path = std::move(path);
   while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    const std::size_t lf = text.find('\n');
+    std::string_view line = text.substr(0, lf);
+    std::string_view end = text.substr(line.size(), lf == std::string_view::npos ? 0 : 1);
+    text.remove_prefix(line.size() + end.size());
+    if (line.ends_with('\r')) {
+      line.remove_suffix(1);
+      end = std::string_view(end.data() - 1, end.size() + 1);
+    }
+    Line read{std::string(line), std::string(end)};
 
     if (auto name = headerName(line)) {
-      result.m_sections.push_back({folded(*name), std::string(line), {}, {}});
+      result.m_sections.push_back({folded(*name), std::move(read), {}, {}});
       continue;
     }
     if (result.m_sections.empty()) {
-      result.m_preamble.emplace_back(line);
+      result.m_preamble.push_back(std::move(read));
       continue;
     }
     Section& section = result.m_sections.back();
     if (auto key = keyLine(line)) section.keys.try_emplace(folded(key->name), section.lines.size());
-    section.lines.emplace_back(line);
+    section.lines.push_back(std::move(read));
   }
   result.indexSections();
   return result;
@@ -146,7 +151,7 @@ std::string IniFile::readString(std::string_view section, std::string_view key,
   if (found == nullptr) return std::string(defaultValue);
   auto line = found->keys.find(folded(key));
   if (line == found->keys.end()) return std::string(defaultValue);
-  return valueAsRead(keyLine(found->lines[line->second])->value);
+  return valueAsRead(keyLine(found->lines[line->second].text)->value);
 }
 
 int IniFile::readInteger(std::string_view section, std::string_view key, int defaultValue) const {
@@ -165,7 +170,7 @@ void IniFile::forEachKey(
   const Section* found = findSection(section);
   if (found == nullptr) return;
   for (std::size_t i = 0; i < found->lines.size(); ++i) {
-    auto key = keyLine(found->lines[i]);
+    auto key = keyLine(found->lines[i].text);
     if (!key) continue;
     auto first = found->keys.find(folded(key->name));
     if (first != found->keys.end() && first->second == i) visit(key->name, valueAsRead(key->value));
@@ -177,12 +182,12 @@ IniFile::Section& IniFile::sectionForWriting(std::string_view section) {
   if (found != m_firstSection.end()) return m_sections[found->second];
 
   // A blank line keeps the new section apart from the text before it.
-  std::vector<std::string>& last = m_sections.empty() ? m_preamble : m_sections.back().lines;
+  std::vector<Line>& last = m_sections.empty() ? m_preamble : m_sections.back().lines;
   bool startsFile = m_sections.empty() && m_preamble.empty();
-  if (!startsFile && (last.empty() || !trimmed(last.back()).empty())) last.emplace_back();
+  if (!startsFile && (last.empty() || !trimmed(last.back().text).empty())) last.emplace_back();
 
   std::string name(trimmed(section));
-  m_sections.push_back({folded(name), "[" + name + "]", {}, {}});
+  m_sections.push_back({folded(name), Line{"[" + name + "]"}, {}, {}});
   m_firstSection.emplace(m_sections.back().folded, m_sections.size() - 1);
   return m_sections.back();
 }
@@ -194,14 +199,14 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
   auto found = target.keys.find(name);
   if (found != target.keys.end()) {
     // The key keeps the name it has in the file; only its value changes.
-    std::string& line = target.lines[found->second];
-    line = std::string(keyLine(line)->name) + "=" + std::string(value);
+    Line& line = target.lines[found->second];
+    line = Line{std::string(keyLine(line.text)->name) + "=" + std::string(value)};
     return;
   }
-  std::string line = std::string(trimmed(key)) + "=" + std::string(value);
+  Line line{std::string(trimmed(key)) + "=" + std::string(value)};
   // After the section's last line that is not blank; only blank lines move down.
   std::size_t place = target.lines.size();
-  while (place > 0 && trimmed(target.lines[place - 1]).empty()) --place;
+  while (place > 0 && trimmed(target.lines[place - 1].text).empty()) --place;
   target.lines.insert(target.lines.begin() + static_cast<std::ptrdiff_t>(place), std::move(line));
   target.keys.emplace(std::move(name), place);
 }
@@ -222,14 +227,18 @@ void IniFile::eraseSection(std::string_view section) {
 
 std::string IniFile::text() const {
   std::string result;
-  auto append = [&](const std::string& line) {
-    result += line;
-    result += '\n';
+  // A last line read without a line end gets one only when another line follows it.
+  bool endMissing = false;
+  auto append = [&](const Line& line) {
+    if (endMissing) result += result.ends_with('\r') ? "\n" : "\r\n";
+    result += line.text;
+    result += line.end;
+    endMissing = !line.end.ends_with('\n');
   };
-  for (const std::string& line : m_preamble) append(line);
+  for (const Line& line : m_preamble) append(line);
   for (const Section& section : m_sections) {
     append(section.header);
-    for (const std::string& line : section.lines) append(line);
+    for (const Line& line : section.lines) append(line);
   }
   return result;
 }

@@ -17,7 +17,9 @@ namespace tavisto {
 /// removed, then one pair of double quotes around it removed when it is at least two
 /// characters long, then cut to kValueLimit characters. Lines that are neither "[section]"
 /// nor "key=value" (comments, blank lines, stray text) and the text before the first section
-/// are kept as they are. Lines end with LF or CR LF when read and with LF when written.
+/// are kept as they are. Lines end with LF or CR LF when read; every line that is not
+/// rewritten keeps its bytes, its line end included, and every line written anew ends in
+/// CR LF.
 class IniFile {
  public:
   static constexpr std::size_t kValueLimit = 2047;
@@ -65,10 +67,16 @@ class IniFile {
   void save() const;
 
  private:
+  /// One line: its text, and its line end as read ("\r\n", "\n", "\r" or none at the end of
+  /// the file) or CR LF for a line written anew.
+  struct Line {
+    std::string text;
+    std::string end = "\r\n";
+  };
   struct Section {
-    std::string folded;   // the name without blanks, in lower case
-    std::string header;   // the "[name]" line as it stands
-    std::vector<std::string> lines;
+    std::string folded;  // the name without blanks, in lower case
+    Line header;         // the "[name]" line as it stands
+    std::vector<Line> lines;
     std::unordered_map<std::string, std::size_t> keys;  // folded key name → its first line
   };
 
@@ -78,7 +86,7 @@ class IniFile {
 
   std::string m_path;
   bool m_unreadable = false;
-  std::vector<std::string> m_preamble;  // the lines before the first section
+  std::vector<Line> m_preamble;  // the lines before the first section
   std::vector<Section> m_sections;
   std::unordered_map<std::string, std::size_t> m_firstSection;  // folded name → index
 };

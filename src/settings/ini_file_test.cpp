@@ -112,34 +112,38 @@ struct WriteCase {
 TEST(IniFileTest, WritesInPlaceAndKeepsOtherText) {
   const WriteCase cases[] = {
       {"creates the file's first section", "",
-       [](IniFile& f) { f.writeString("S", "k", "v"); }, "[S]\nk=v\n"},
+       [](IniFile& f) { f.writeString("S", "k", "v"); }, "[S]\r\nk=v\r\n"},
       {"replaces the line in place, keeping the key's name", "top\n[S]\na=1\n K =2\nb=3\n",
-       [](IniFile& f) { f.writeString("s", "k", "9"); }, "top\n[S]\na=1\nK=9\nb=3\n"},
+       [](IniFile& f) { f.writeString("s", "k", "9"); }, "top\n[S]\na=1\nK=9\r\nb=3\n"},
       {"adds after the section's last line, before blank lines", "[S]\na=1\n; note\n\n\n[T]\nb=2\n",
-       [](IniFile& f) { f.writeInteger("S", "k", -4); }, "[S]\na=1\n; note\nk=-4\n\n\n[T]\nb=2\n"},
+       [](IniFile& f) { f.writeInteger("S", "k", -4); }, "[S]\na=1\n; note\nk=-4\r\n\n\n[T]\nb=2\n"},
       {"adds to the first of two sections", "[S]\na=1\n[s]\nb=2\n",
-       [](IniFile& f) { f.writeBool("S", "b", true); }, "[S]\na=1\nb=1\n[s]\nb=2\n"},
+       [](IniFile& f) { f.writeBool("S", "b", true); }, "[S]\na=1\nb=1\r\n[s]\nb=2\n"},
       {"a new section goes to the end after a blank line", "pre\r\n[T]\r\nb=2",
-       [](IniFile& f) { f.writeBool("S", "k", false); }, "pre\n[T]\nb=2\n\n[S]\nk=0\n"},
+       [](IniFile& f) { f.writeBool("S", "k", false); }, "pre\r\n[T]\r\nb=2\r\n\r\n[S]\r\nk=0\r\n"},
       {"an erased section written anew goes to the end", "pre\n[S]\na=1\n; note\n[T]\nb=2\n\n",
        [](IniFile& f) {
          f.eraseSection(" s ");
          f.writeString("S", "k", "v");
        },
-       "pre\n[T]\nb=2\n\n[S]\nk=v\n"},
+       "pre\n[T]\nb=2\n\n[S]\r\nk=v\r\n"},
       {"erasing removes every section of the name", "[S]\na=1\n[T]\nb=2\n[S]\nc=3\n",
        [](IniFile& f) { f.eraseSection("S"); }, "[T]\nb=2\n"},
       {"erasing a missing section changes nothing", "x\n[T]\nb=2\n",
        [](IniFile& f) { f.eraseSection("S"); }, "x\n[T]\nb=2\n"},
       {"a value is cut at a line break", "",
-       [](IniFile& f) { f.writeString("S", "k", "a\nb=c"); }, "[S]\nk=a\n"},
+       [](IniFile& f) { f.writeString("S", "k", "a\nb=c"); }, "[S]\r\nk=a\r\n"},
       {"several keys keep their order", "",
        [](IniFile& f) {
          f.writeString("S", "b", "1");
          f.writeString("S", "a", "2");
          f.writeString("S", "B", "3");
        },
-       "[S]\nb=3\na=2\n"},
+       "[S]\r\nb=3\r\na=2\r\n"},
+      {"every line that is not rewritten keeps its bytes", "; x\r\n[S]\r\na=1\n b = 2 \r\n[T]\nc=3\r",
+       [](IniFile& f) { f.writeString("S", "a", "5"); }, "; x\r\n[S]\r\na=5\r\n b = 2 \r\n[T]\nc=3\r"},
+      {"a last line without its line end gets one when a line follows", "[T]\nc=3\r",
+       [](IniFile& f) { f.writeString("S", "k", "v"); }, "[T]\nc=3\r\n\r\n[S]\r\nk=v\r\n"},
   };
   for (const WriteCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,7 +162,7 @@ TEST(IniFileTest, SavesAndLoadsThroughTheDisk) {
   EXPECT_EQ(file.path(), folder / "t.ini");
   file.writeString("S", "k", "\" v \"");
   file.save();
-  EXPECT_EQ(folder.read("t.ini"), "pre\n[S]\na=1\nk=\" v \"\n");
+  EXPECT_EQ(folder.read("t.ini"), "pre\r\n[S]\r\na=1\r\nk=\" v \"\r\n");
   EXPECT_EQ(IniFile::load(folder / "t.ini").readString("S", "k", ""), " v ");
 }
 

@@ -62,33 +62,33 @@ TEST(SettingsTest, WritesEveryKeyInItsOrder) {
   s.columnWidths = {31, 101, 102, 103, 104, 105};
   s.splitterTop = 300;
   EXPECT_EQ(writtenText(s),
-            "[BasicSetting]\n"
-            "Editor_ItemCount=2\n"
-            "EditorPath_Item0=\"gedit --standalone\"\n"
-            "EditorPath_Item1=\"\"/opt/my editor/ed\"\"\n"
-            "EditorPath_Item2=\"vi\"\n"
-            "NoDirEdit=1\n"
-            "AfterQuitJustChange=0\n"
-            "ExRunQuit=0\n"
-            "QuitEditorQuit=0\n"
-            "NotExtension=0\n"
-            "InDirectory=0\n"
-            "ConfilmNameEdit=0\n"
-            "ConfilmRunQuitError=1\n"
-            "\n"
-            "[Form]\n"
-            "WindowState=1\n"
-            "Main_Left=-8\n"
-            "Main_Top=20\n"
-            "Main_Width=800\n"
-            "Main_Height=600\n"
-            "STG_ColWidths_ROW_COUNT=31\n"
-            "STG_ColWidths_DIR_PATH=101\n"
-            "STG_ColWidths_FILE_NAME=102\n"
-            "STG_ColWidths_DIR_PATH_AFTER=103\n"
-            "STG_ColWidths_FILE_NAME_AFTER=104\n"
-            "STG_ColWidths_EDIT_STATE=105\n"
-            "SPL_Main_Horizontal=300\n");
+            "[BasicSetting]\r\n"
+            "Editor_ItemCount=2\r\n"
+            "EditorPath_Item0=\"gedit --standalone\"\r\n"
+            "EditorPath_Item1=\"\"/opt/my editor/ed\"\"\r\n"
+            "EditorPath_Item2=\"vi\"\r\n"
+            "NoDirEdit=1\r\n"
+            "AfterQuitJustChange=0\r\n"
+            "ExRunQuit=0\r\n"
+            "QuitEditorQuit=0\r\n"
+            "NotExtension=0\r\n"
+            "InDirectory=0\r\n"
+            "ConfilmNameEdit=0\r\n"
+            "ConfilmRunQuitError=1\r\n"
+            "\r\n"
+            "[Form]\r\n"
+            "WindowState=1\r\n"
+            "Main_Left=-8\r\n"
+            "Main_Top=20\r\n"
+            "Main_Width=800\r\n"
+            "Main_Height=600\r\n"
+            "STG_ColWidths_ROW_COUNT=31\r\n"
+            "STG_ColWidths_DIR_PATH=101\r\n"
+            "STG_ColWidths_FILE_NAME=102\r\n"
+            "STG_ColWidths_DIR_PATH_AFTER=103\r\n"
+            "STG_ColWidths_FILE_NAME_AFTER=104\r\n"
+            "STG_ColWidths_EDIT_STATE=105\r\n"
+            "SPL_Main_Horizontal=300\r\n");
 }
 
 TEST(SettingsTest, WindowStateIsWrittenOnlyAsOneOrTwo) {
@@ -98,7 +98,7 @@ TEST(SettingsTest, WindowStateIsWrittenOnlyAsOneOrTwo) {
     s.windowState = state;
     std::string text = writtenText(s);
     bool written = state == 1 || state == 2;
-    EXPECT_EQ(text.find("WindowState"), written ? text.find("[Form]\n") + 7 : std::string::npos);
+    EXPECT_EQ(text.find("WindowState"), written ? text.find("[Form]\r\n") + 8 : std::string::npos);
     EXPECT_EQ(readText(text).windowState, written ? state : 0);
   }
 }
@@ -144,7 +144,7 @@ TEST(SettingsTest, CapacityOfZeroOrBelowOrNoNumberIsTen) {
     SCOPED_TRACE(c.stored);
     Settings s = readText(std::string("[BasicSetting]\nEditor_ItemCount=") + c.stored + "\n");
     EXPECT_EQ(s.historyCapacity, c.capacity);
-    EXPECT_NE(writtenText(s).find("\nEditor_ItemCount=" + std::to_string(c.capacity) + "\n"),
+    EXPECT_NE(writtenText(s).find("\nEditor_ItemCount=" + std::to_string(c.capacity) + "\r\n"),
               std::string::npos);
   }
 }
@@ -158,7 +158,7 @@ TEST(SettingsTest, SmallCapacityStillGetsThreeDefaults) {
   EXPECT_EQ(s.editorHistory, kDefaults);
   SaveSettingsFile(path, s);
   std::string text = folder.read("tavisto.ini");
-  EXPECT_NE(text.find("EditorPath_Item2=\"third -e vi\"\n"), std::string::npos);
+  EXPECT_NE(text.find("EditorPath_Item2=\"third -e vi\"\r\n"), std::string::npos);
   EXPECT_EQ(LoadSettingsFile(path, kDefaults).editorHistory, (Paths{kDefaults[0], kDefaults[1]}));
 }
 
@@ -217,7 +217,7 @@ TEST(SettingsTest, ASaveRewritesBothSectionsAndKeepsTheRest) {
   TempFolder folder;
   const std::string path = folder / "tavisto.ini";
   folder.write("tavisto.ini",
-               "; written by hand\r\n"
+               "; written by hand\n"
                "[BasicSetting]\r\nEditor_ItemCount=3\r\nMyOwnKey=1\r\nEditorPath_Item0=\"x\"\r\n"
                "[Other]\r\nkeep=me\r\n\r\n"
                "[Form]\r\nMain_Left=1\r\nStray=2\r\n");
@@ -227,10 +227,10 @@ TEST(SettingsTest, ASaveRewritesBothSectionsAndKeepsTheRest) {
   std::string text = folder.read("tavisto.ini");
   EXPECT_EQ(text.find("MyOwnKey"), std::string::npos);
   EXPECT_EQ(text.find("Stray"), std::string::npos);
-  EXPECT_EQ(text.find("\r"), std::string::npos);
-  EXPECT_EQ(text.rfind("; written by hand\n[Other]\nkeep=me\n\n[BasicSetting]\nEditor_ItemCount=3\n", 0), 0u);
+  // The lines kept keep their own line ends; the lines written end in CR LF.
+  EXPECT_EQ(text.rfind("; written by hand\n[Other]\r\nkeep=me\r\n\r\n[BasicSetting]\r\nEditor_ItemCount=3\r\n", 0), 0u);
   EXPECT_LT(text.find("[BasicSetting]"), text.find("[Form]"));
-  EXPECT_EQ(text, writtenText(s, "; written by hand\n[Other]\nkeep=me\n"));
+  EXPECT_EQ(text, writtenText(s, "; written by hand\n[Other]\r\nkeep=me\r\n"));
 }
 
 TEST(SettingsTest, APathWithALineBreakIsNotStored) {
@@ -306,15 +306,10 @@ TEST(SettingsTest, GarbageReadsAsDefaults) {
   EXPECT_EQ(big.top, 100);
   EXPECT_EQ(big.editorHistory, kDefaults);
 
-  // A save keeps the bytes it does not understand, with LF for CR LF.
+  // A save keeps every byte it does not understand.
   SaveSettingsFile(folder / "big.ini", big);
   EXPECT_EQ(LoadSettingsFile(folder / "big.ini", kDefaults).left, 7);
-  std::string kept;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] == '\n')) continue;
-    kept += bytes[i];
-  }
-  EXPECT_EQ(folder.read("big.ini").rfind(kept + "\n[BasicSetting]\n", 0), 0u);
+  EXPECT_EQ(folder.read("big.ini").rfind(bytes + "\n[BasicSetting]\r\n", 0), 0u);
 }
 
 TEST(SettingsTest, Truncate) {
