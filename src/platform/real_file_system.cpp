@@ -1,9 +1,9 @@
 #include "platform/real_file_system.h"
 
 #include "platform/directory.h"
+#include "platform/file_streams.h"
 #include "platform/move_file.h"
 #include "platform/system_error.h"
-#include "platform/text_file.h"
 
 namespace tavisto {
 

@@ -1,4 +1,4 @@
-#include "platform/text_file.h"
+#include "platform/file_streams.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/file_writes.h"
+#include "platform/posix/write_and_sync.h"
 
 namespace tavisto {
 
