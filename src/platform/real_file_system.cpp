@@ -15,10 +15,10 @@ bool RealFileSystem::listDirectory(const std::string& folder,
 }
 
 Opened<OutputFile> RealFileSystem::createFile(const std::string& path) {
-  return createTextFile(path);
+  return createOutputFile(path);
 }
 
-Opened<InputFile> RealFileSystem::openFile(const std::string& path) { return openTextFile(path); }
+Opened<InputFile> RealFileSystem::openFile(const std::string& path) { return openInputFile(path); }
 
 int RealFileSystem::moveFile(const std::string& from, const std::string& to) {
   return tavisto::moveFile(from, to);

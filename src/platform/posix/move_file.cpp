@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/path_parts.h"
+#include "platform/posix/move_file_steps.h"
 #include "platform/posix/write_and_sync.h"
 
 namespace tavisto {
