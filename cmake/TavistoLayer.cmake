@@ -1,9 +1,16 @@
 # tavisto_layer(NAME DEPS...) builds src/<layer> into the static library tavisto_<layer>
-# and its *_test.cpp files into one GoogleTest binary <layer>_tests.
+# and its *_test.cpp files into one GoogleTest binary <layer>_tests. FOLDERS names
+# subfolders whose files join the layer's own (SOURCES_EXCLUDE paths are relative too).
 function(tavisto_layer layer)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;SOURCES_EXCLUDE" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;SOURCES_EXCLUDE;FOLDERS" ${ARGN})
+  set(folders ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(folder IN LISTS ARG_FOLDERS)
+    list(APPEND folders ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+  endforeach()
+  list(TRANSFORM folders APPEND /*.cpp OUTPUT_VARIABLE source_globs)
+  list(TRANSFORM folders APPEND /*_test.cpp OUTPUT_VARIABLE test_globs)
+  file(GLOB sources CONFIGURE_DEPENDS ${source_globs})
+  file(GLOB tests CONFIGURE_DEPENDS ${test_globs})
   list(REMOVE_ITEM sources ${tests})
   foreach(excluded IN LISTS ARG_SOURCES_EXCLUDE)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})

@@ -6,7 +6,7 @@
 
 namespace tavisto {
 
-/// Whether path names an existing folder; stat follows links, so a link to a folder counts.
+/// Whether path names an existing folder; links are followed, so a link to a folder counts.
 bool isDirectory(const std::string& path);
 
 /// Calls visit for every entry of the folder but "." and "..", dot files, sockets and fifos

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace tavisto {
@@ -30,7 +31,7 @@ class InstanceLock {
   static std::string lockPath(const char* runtimeDir, const std::string& tempDir, unsigned uid);
 
  private:
-  int m_fd = -1;
+  std::intptr_t m_handle = -1;  // the system's handle of the locked file; -1 before acquire
 };
 
 }  // namespace tavisto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,14 +33,15 @@ class ChildProcess {
   /// Whether an earlier wait has seen the end.
   bool hasEnded() const { return m_ended; }
 
-  /// For tests: wait by polling waitpid with sleeps, as where the kernel has no pidfd.
+  /// For tests and benchmarks: when not allowed, waits look and sleep in turn, as where the
+  /// system gives no handle to wait on a child with (a Linux kernel without pidfd).
   static void setPidfdAllowed(bool allowed);
 
  private:
   bool reapIfEnded();
 
   int m_pid = 0;
-  int m_pidfd = -1;
+  std::intptr_t m_waitHandle = -1;  // the system's handle to wait on the child; -1 for none
   bool m_ended = false;
   bool m_reaped = false;
 };

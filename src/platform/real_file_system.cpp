@@ -1,9 +1,9 @@
 #include "platform/real_file_system.h"
 
 #include "platform/directory.h"
+#include "platform/file_streams.h"
 #include "platform/move_file.h"
 #include "platform/system_error.h"
-#include "platform/text_file.h"
 
 namespace tavisto {
 
@@ -15,10 +15,10 @@ bool RealFileSystem::listDirectory(const std::string& folder,
 }
 
 Opened<OutputFile> RealFileSystem::createFile(const std::string& path) {
-  return createTextFile(path);
+  return createOutputFile(path);
 }
 
-Opened<InputFile> RealFileSystem::openFile(const std::string& path) { return openTextFile(path); }
+Opened<InputFile> RealFileSystem::openFile(const std::string& path) { return openInputFile(path); }
 
 int RealFileSystem::moveFile(const std::string& from, const std::string& to) {
   return tavisto::moveFile(from, to);

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/error.h"
-#include "platform/whole_file.h"
+#include "platform/read_and_replace_file.h"
 
 namespace tavisto {
 

@@ -11,7 +11,7 @@ namespace tavisto {
 
 InstanceLock::~InstanceLock() {
   // The lock is meant to last as long as the process; the kernel drops it at the end.
-  if (m_fd >= 0) ::close(m_fd);
+  if (m_handle >= 0) ::close(static_cast<int>(m_handle));
 }
 
 std::string InstanceLock::lockPath(const char* runtimeDir, const std::string& tempDir, unsigned uid) {
@@ -37,7 +37,7 @@ InstanceLock::Result InstanceLock::acquire(const std::string& folder) {
     ::close(fd);
     return error == EWOULDBLOCK ? Result::HeldElsewhere : Result::Unavailable;
   }
-  m_fd = fd;
+  m_handle = fd;
   return Result::Acquired;
 }
 

@@ -5,6 +5,9 @@
 
 namespace tavisto {
 
+// The low-level steps that the writers in this folder share: a write that finishes what it
+// starts, and the sync that makes a new folder entry last.
+
 /// Writes every byte to the descriptor, going on after short writes and interruptions.
 /// 0, or the error number of the write that failed.
 int writeAll(int fd, std::string_view bytes);

@@ -1,4 +1,4 @@
-#include "platform/whole_file.h"
+#include "platform/read_and_replace_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 #include <random>
 
 #include "core/path_parts.h"
-#include "platform/file_writes.h"
+#include "platform/posix/write_and_sync.h"
 
 namespace tavisto {
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 extern char** environ;
 
@@ -60,10 +61,13 @@ void abandon(pid_t pid) {
   if (error != 0) g_abandoned.push_back(pid);
 }
 
-long long nowMilliseconds() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+using Clock = std::chrono::steady_clock;
+
+// Whole milliseconds left until the deadline, rounded up so that no wait ends before it; 0
+// once it has passed.
+long long millisecondsUntil(Clock::time_point deadline) {
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return std::max<long long>(0, left);
 }
 
 void sleepMilliseconds(int milliseconds) {
@@ -77,7 +81,7 @@ void sleepMilliseconds(int milliseconds) {
 void ChildProcess::setPidfdAllowed(bool allowed) { g_pidfdAllowed = allowed; }
 
 ChildProcess::~ChildProcess() {
-  if (m_pidfd >= 0) close(m_pidfd);
+  if (m_waitHandle >= 0) close(static_cast<int>(m_waitHandle));
   if (m_pid > 0 && !m_reaped) abandon(m_pid);
 }
 
@@ -115,7 +119,7 @@ int ChildProcess::start(const std::vector<std::string>& words) {
 
   m_pid = pid;
   // The child is not reaped until we say so, so its pid cannot name another process here.
-  if (g_pidfdAllowed) m_pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (g_pidfdAllowed) m_waitHandle = syscall(SYS_pidfd_open, pid, 0);
   return 0;
 }
 
@@ -135,19 +139,19 @@ bool ChildProcess::reapIfEnded() {
 bool ChildProcess::waitFor(int milliseconds) {
   reapAbandoned();
   if (m_pid <= 0 || m_ended) return true;
-  const long long deadline = nowMilliseconds() + milliseconds;
-  if (m_pidfd < 0) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  if (m_waitHandle < 0) {
     // No pidfd: look, then sleep at most 100 ms at a time.
     for (;;) {
       if (reapIfEnded()) return true;
-      long long left = deadline - nowMilliseconds();
-      if (left <= 0) return false;
+      long long left = millisecondsUntil(deadline);
+      if (left == 0) return false;
       sleepMilliseconds(static_cast<int>(std::min(100LL, left)));
     }
   }
   for (;;) {
-    long long left = std::max(0LL, deadline - nowMilliseconds());
-    pollfd entry{m_pidfd, POLLIN, 0};
+    long long left = millisecondsUntil(deadline);
+    pollfd entry{static_cast<int>(m_waitHandle), POLLIN, 0};
     int ready = poll(&entry, 1, static_cast<int>(left));
     if (ready > 0) {
       // Readable means ended; should the zombie not be there yet, it is reaped later.

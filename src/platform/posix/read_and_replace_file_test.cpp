@@ -1,4 +1,4 @@
-#include "platform/whole_file.h"
+#include "platform/read_and_replace_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/text_file.h"
+#include "platform/file_streams.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/file_writes.h"
+#include "platform/posix/write_and_sync.h"
 
 namespace tavisto {
 
@@ -68,13 +68,13 @@ class PosixInputFile : public InputFile {
 
 }  // namespace
 
-Opened<OutputFile> createTextFile(const std::string& path) {
+Opened<OutputFile> createOutputFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return {nullptr, errno};
   return {std::make_unique<PosixOutputFile>(fd), 0};
 }
 
-Opened<InputFile> openTextFile(const std::string& path) {
+Opened<InputFile> openInputFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {nullptr, errno};
   return {std::make_unique<PosixInputFile>(fd), 0};

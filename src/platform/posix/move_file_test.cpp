@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "core/temp_folder.h"
+#include "platform/posix/move_file_steps.h"
 
 namespace tavisto {
 namespace {

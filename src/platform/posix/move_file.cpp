@@ -11,7 +11,8 @@
 #include <string_view>
 
 #include "core/path_parts.h"
-#include "platform/file_writes.h"
+#include "platform/posix/move_file_steps.h"
+#include "platform/posix/write_and_sync.h"
 
 namespace tavisto {
 

@@ -2,10 +2,10 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -131,12 +131,6 @@ WindowId findWindow(Display& display, int pid) {
   return owned.front();
 }
 
-long long nowMilliseconds() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
-}
-
 }  // namespace
 
 WindowId findProcessWindow(int pid) {
@@ -150,12 +144,13 @@ bool waitForProcessWindow(ChildProcess& child, int timeoutMilliseconds) {
   if (!display.connected()) return false;
   // Windows come without telling us (no window manager needed), so look again every
   // 50 ms; between looks the thread sleeps on the child and wakes at once if it ends.
-  const long long deadline = nowMilliseconds() + timeoutMilliseconds;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
   for (;;) {
     if (findWindow(display, child.pid()) != 0) return true;
-    long long left = deadline - nowMilliseconds();
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return false;
-    if (child.waitFor(static_cast<int>(std::min(50LL, left)))) return false;
+    if (child.waitFor(static_cast<int>(std::min<decltype(left)>(50, left)))) return false;
   }
 }
 

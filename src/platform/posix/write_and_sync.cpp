@@ -1,4 +1,4 @@
-#include "platform/file_writes.h"
+#include "platform/posix/write_and_sync.h"
 
 #include <errno.h>
 #include <fcntl.h>
