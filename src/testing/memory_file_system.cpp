@@ -205,6 +205,10 @@ int MemoryFileSystem::moveFile(const std::string& from, const std::string& to) {
     int error = folderError(source);
     return error != 0 ? error : errorNumber(std::errc::no_such_file_or_directory);
   }
+  if (source == target) {  // as the system's rename, a move onto itself does nothing
+    moves.push_back(std::move(move));
+    return 0;
+  }
   if (exists(target)) return errorNumber(std::errc::file_exists);
   if (int error = folderError(target)) return error;
   const std::string sourcePrefix = source + "/";

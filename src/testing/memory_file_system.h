@@ -21,7 +21,7 @@ namespace tavisto {
 /// - a folder opens as a file, but reading it fails with EISDIR;
 /// - written bytes reach the file at flush() or close(), as from a buffered file;
 /// - a move never replaces an existing target (EEXIST), needs its source (ENOENT) and the
-///   target's folder, and takes a folder's contents along.
+///   target's folder, takes a folder's contents along, and does nothing onto itself.
 /// Failures can be injected per path; error texts are the system's.
 class MemoryFileSystem : public FileSystem {
  public:
