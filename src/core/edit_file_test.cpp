@@ -329,7 +329,8 @@ TEST_F(EditFileTest, AMissingProgramFolderCannotBeWritten) {
 TEST_F(EditFileTest, AFailedWriteOrCloseRaises) {
   const std::string full = "編集用テキストファイルの操作に失敗しました (" +
                            fs.errorText(errorNumber(std::errc::no_space_on_device)) + ")";
-  // A short file fails when it is closed, a long one while its lines are written.
+  // A full disk shows at the close, once every line was handed over, or at the write of a
+  // line, after which no line is tried.
   fs.failClose(kEditFile, errorNumber(std::errc::no_space_on_device));
   loadNames({"a"});
   EXPECT_EQ(errorOf([&] { WriteEditFile(workspace, LoadSource::Drop); }), full);
