@@ -13,12 +13,12 @@
 
 #include "bench/quiet_user_interface.h"
 #include "core/entry_list.h"
-#include "core/temp_folder.h"
 #include "core/workspace.h"
 #include "editor/editor_control.h"
 #include "editor/editor_host.h"
 #include "platform/process.h"
 #include "platform/real_file_system.h"
+#include "testing/temp_folder.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "core/entry_list.h"
 #include "core/error.h"
 #include "core/line_reader.h"
-#include "core/recording_user_interface.h"
 #include "core/workspace.h"
 #include "fuzz_support.h"
+#include "testing/recording_user_interface.h"
 
 namespace tavisto::fuzz {
 namespace {
@@ -113,6 +113,7 @@ void checkRoundTrip(std::size_t chunk, bool withFolders, bool notExtension,
   ui.setOption(Option::ConfigNoDirEdit, withFolders);
   ui.setOption(Option::ConfigNotExtension, notExtension);
   MemoryFileSystem fs;
+  fs.addFolder(kProgramFolder);
   Workspace workspace{entries, ui, fs, kProgramFolder};
   try {
     WriteEditFile(workspace, LoadSource::Drop);

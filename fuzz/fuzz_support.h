@@ -4,14 +4,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <memory>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/entry_list.h"
-#include "core/file_system.h"
+#include "testing/memory_file_system.h"
 
 // Stops the run when a property does not hold: the fuzzer and the replay both take the abort
 // as a finding, with the failed condition on standard error.
@@ -59,38 +58,14 @@ class ScratchEntryList {
   int m_rowBound;
 };
 
-/// A file system that keeps its files in memory: files read in chunks of a given size,
-/// files written are kept, moves are recorded and refused where the test says so, and
-/// folders do not exist.
-class MemoryFileSystem : public FileSystem {
+/// The in-memory file system with moves that are only recorded, for paths that name no file:
+/// every move succeeds but those refuses picks, which fail as onto an existing target (EEXIST).
+class MoveRecordingFileSystem : public MemoryFileSystem {
  public:
-  struct Move {
-    std::string from;
-    std::string to;
-  };
-
-  void addFile(const std::string& path, std::string_view bytes, std::size_t chunk);
-  /// The bytes written to the file; empty when it was never created.
-  std::string contents(const std::string& path) const;
-
-  bool isDirectory(const std::string& path) override;
-  bool listDirectory(const std::string& folder,
-                     const std::function<void(std::string_view name)>& visit) override;
-  Opened<OutputFile> createFile(const std::string& path) override;
-  Opened<InputFile> openFile(const std::string& path) override;
   int moveFile(const std::string& from, const std::string& to) override;
-  std::string errorText(int error) override;
 
-  /// Decides whether a move fails (with EEXIST); none fails when it is not set.
+  /// Decides whether a move fails; none fails when it is not set.
   std::function<bool(const Move&)> refuses;
-  std::vector<Move> moves;  // the moves carried out, in order
-
- private:
-  struct File {
-    std::shared_ptr<std::string> bytes;
-    std::size_t chunk;
-  };
-  std::map<std::string, File> m_files;
 };
 
 }  // namespace tavisto::fuzz

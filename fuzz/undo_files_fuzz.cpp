@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/entry_list.h"
-#include "core/recording_user_interface.h"
 #include "core/rename_run.h"
 #include "core/undo_files.h"
 #include "core/workspace.h"
 #include "fuzz_support.h"
+#include "testing/recording_user_interface.h"
 
 namespace tavisto::fuzz {
 namespace {
@@ -54,7 +54,7 @@ void checkLoaded(const EntryList& entries, const std::vector<std::string>& newLi
 
 // The run moves exactly the entries whose paths differ, marks every row, and its journal
 // reads back as exactly the moves it made.
-std::vector<MemoryFileSystem::Move> checkRun(Workspace& workspace, MemoryFileSystem& fs, bool withFolders) {
+std::vector<MemoryFileSystem::Move> checkRun(Workspace& workspace, MoveRecordingFileSystem& fs, bool withFolders) {
   EntryList& entries = workspace.entries;
   std::vector<MemoryFileSystem::Move> expectedMoves;
   std::vector<std::string_view> expectedMarks;
@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RecordingUserInterface ui;
   ui.setOption(Option::ConfigNoDirEdit, withFolders);
   ui.setOption(Option::ConfigConfilmNameEdit, true);
-  MemoryFileSystem fs;
+  MoveRecordingFileSystem fs;
   fs.addFile(kNewFile, newFile, chunk);
   fs.addFile(kOldFile, oldFile, chunk);
   // Some targets "exist", picked by the first byte.

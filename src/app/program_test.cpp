@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "core/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "platform/x11_windows.h"
 
 namespace tavisto {

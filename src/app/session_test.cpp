@@ -9,7 +9,7 @@
 #include "app/entry_table_model.h"
 #include "app/testing/fake_session_view.h"
 #include "core/error.h"
-#include "core/temp_folder.h"
+#include "testing/temp_folder.h"
 
 namespace tavisto {
 namespace {

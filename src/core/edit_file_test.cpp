@@ -4,57 +4,24 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 #include "core/entry_list.h"
 #include "core/error.h"
-#include "core/recording_user_interface.h"
-#include "core/temp_folder.h"
 #include "core/workspace.h"
-#include "platform/real_file_system.h"
+#include "testing/memory_file_system.h"
+#include "testing/recording_user_interface.h"
 
 namespace tavisto {
 namespace {
 
 int errorNumber(std::errc error) { return static_cast<int>(error); }
 
-/// The real file system, with writes of the edit file sent to another path (/dev/full makes
-/// them fail) and reads that fail with EIO after a given number of bytes.
-class TestFileSystem : public RealFileSystem {
- public:
-  Opened<OutputFile> createFile(const std::string& path) override {
-    return RealFileSystem::createFile(writeTo.empty() ? path : writeTo);
-  }
-  Opened<InputFile> openFile(const std::string& path) override {
-    Opened<InputFile> opened = RealFileSystem::openFile(path);
-    if (opened.file == nullptr || failReadAfter < 0) return opened;
-    return {std::make_unique<FailingInput>(std::move(opened.file), failReadAfter), 0};
-  }
-
-  std::string writeTo;
-  long long failReadAfter = -1;
-
- private:
-  class FailingInput : public InputFile {
-   public:
-    FailingInput(std::unique_ptr<InputFile> file, long long left) : m_file(std::move(file)), m_left(left) {}
-    long long read(char* buffer, std::size_t size) override {
-      if (m_left == 0) return -errorNumber(std::errc::io_error);
-      long long count = m_file->read(buffer, std::min<std::size_t>(size, static_cast<std::size_t>(m_left)));
-      if (count > 0) m_left -= count;
-      return count;
-    }
-
-   private:
-    std::unique_ptr<InputFile> m_file;
-    long long m_left;
-  };
-};
+const std::string kProgramFolder = "/home/user/";
+const std::string kEditFile = kProgramFolder + "~tmp.txt";
 
 struct Entry {
   std::string folder;
@@ -63,6 +30,7 @@ struct Entry {
 
 class EditFileTest : public ::testing::Test {
  protected:
+  void SetUp() override { fs.addFolder(kProgramFolder); }
   void load(const std::vector<Entry>& list) {
     entries.setRowCount(static_cast<int>(list.size()) + 1);
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -86,8 +54,8 @@ class EditFileTest : public ::testing::Test {
   Entry after(int row) const {
     return {std::string(entries.cell(DIR_PATH_AFTER, row)), std::string(entries.cell(FILE_NAME_AFTER, row))};
   }
-  std::string editFile() const { return folder.read("~tmp.txt"); }
-  void writeEditFile(const std::string& bytes) const { folder.write("~tmp.txt", bytes); }
+  std::string editFile() const { return fs.contents(kEditFile); }
+  void writeEditFile(const std::string& bytes) { fs.addFile(kEditFile, bytes); }
   std::string errorOf(const std::function<void()>& operation) {
     try {
       operation();
@@ -98,11 +66,10 @@ class EditFileTest : public ::testing::Test {
     return {};
   }
 
-  TempFolder folder;
   EntryList entries;
   RecordingUserInterface ui;
-  TestFileSystem fs;
-  Workspace workspace{entries, ui, fs, folder.path()};
+  MemoryFileSystem fs;
+  Workspace workspace{entries, ui, fs, kProgramFolder};
 };
 
 bool operator==(const Entry& a, const Entry& b) { return a.folder == b.folder && a.name == b.name; }
@@ -230,7 +197,7 @@ TEST_F(EditFileTest, AFolderTypedIntoANameGoesToTheFolderColumn) {
 TEST_F(EditFileTest, AnEmptyListGivesAnEmptyFileAndNoWarning) {
   entries.setRowCount(1);
   WriteEditFile(workspace, LoadSource::CommandLine);
-  EXPECT_TRUE(folder.exists("~tmp.txt"));
+  EXPECT_TRUE(fs.exists(kEditFile));
   EXPECT_EQ(editFile(), "");
   EXPECT_EQ(LoadFromEditFile(workspace), 0);
   EXPECT_TRUE(ui.questions.empty());
@@ -332,7 +299,7 @@ TEST_F(EditFileTest, ReadingWithoutAnEditFileFailsAndChangesNothing) {
 TEST_F(EditFileTest, AFailedReadRaisesAndKeepsTheLinesReadSoFar) {
   loadNames({"a", "b", "c"});
   writeEditFile("x\r\ny\r\nz\r\n");
-  fs.failReadAfter = 8;  // in the middle of the third line
+  fs.failReads(kEditFile, errorNumber(std::errc::io_error), 8);  // in the middle of the third line
   EXPECT_EQ(errorOf([&] { LoadFromEditFile(workspace); }),
             "ファイルの操作に失敗しました (" + fs.errorText(errorNumber(std::errc::io_error)) + ")");
   EXPECT_EQ(after(1), (Entry{"", "x"}));
@@ -342,7 +309,7 @@ TEST_F(EditFileTest, AFailedReadRaisesAndKeepsTheLinesReadSoFar) {
 }
 
 TEST_F(EditFileTest, AnEditFileThatIsAFolderCannotBeReadOrWritten) {
-  folder.makeFolder("~tmp.txt");
+  fs.addFolder(kEditFile);
   loadNames({"a"});
   const std::string isAFolder = fs.errorText(errorNumber(std::errc::is_a_directory));
   EXPECT_EQ(errorOf([&] { LoadFromEditFile(workspace); }), "ファイルの操作に失敗しました (" + isAFolder + ")");
@@ -351,7 +318,7 @@ TEST_F(EditFileTest, AnEditFileThatIsAFolderCannotBeReadOrWritten) {
 }
 
 TEST_F(EditFileTest, AMissingProgramFolderCannotBeWritten) {
-  workspace.programFolder = folder / "missing/";
+  workspace.programFolder = kProgramFolder + "missing/";
   loadNames({"a"});
   EXPECT_EQ(errorOf([&] { WriteEditFile(workspace, LoadSource::Drop); }),
             "編集用テキストファイルの操作に失敗しました (" +
@@ -362,16 +329,18 @@ TEST_F(EditFileTest, AMissingProgramFolderCannotBeWritten) {
 TEST_F(EditFileTest, AFailedWriteOrCloseRaises) {
   const std::string full = "編集用テキストファイルの操作に失敗しました (" +
                            fs.errorText(errorNumber(std::errc::no_space_on_device)) + ")";
-  fs.writeTo = "/dev/full";
-  // A short file fails when it is closed, a long one while its lines are written.
+  // A full disk shows at the close, once every line was handed over, or at the write of a
+  // line, after which no line is tried.
+  fs.failClose(kEditFile, errorNumber(std::errc::no_space_on_device));
   loadNames({"a"});
   EXPECT_EQ(errorOf([&] { WriteEditFile(workspace, LoadSource::Drop); }), full);
   EXPECT_EQ(ui.processEventsCalls, 1);
 
   ui.processEventsCalls = 0;
+  fs.failWrites(kEditFile, errorNumber(std::errc::no_space_on_device), 100);
   loadNames(std::vector<std::string>(20000, "a-name-of-some-length.txt"));
   EXPECT_EQ(errorOf([&] { WriteEditFile(workspace, LoadSource::Drop); }), full);
-  EXPECT_LT(ui.processEventsCalls, 20000);
+  EXPECT_EQ(ui.processEventsCalls, 100);
 }
 
 TEST_F(EditFileTest, NamesThatALineCannotCarryAreRefused) {

@@ -2,25 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core/entry_list.h"
-#include "core/recording_user_interface.h"
-#include "core/temp_folder.h"
 #include "core/workspace.h"
-#include "platform/real_file_system.h"
+#include "testing/entry_cells.h"
+#include "testing/memory_file_system.h"
+#include "testing/recording_user_interface.h"
 
 namespace tavisto {
 namespace {
 
 class LoadEntriesTest : public ::testing::Test {
  protected:
-  std::vector<std::string> row(int r) const {
-    std::vector<std::string> cells;
-    for (int c = 0; c < kColumnCount; ++c) cells.emplace_back(entries.cell(static_cast<Column>(c), r));
-    return cells;
-  }
+  void SetUp() override { fs.addFolder(folder.path()); }
+  std::vector<std::string> row(int r) const { return rowCells(entries, r); }
   std::set<std::string> names() const {
     std::set<std::string> result;
     for (int r = 1; r < entries.rowCount(); ++r) result.emplace(entries.cell(FILE_NAME, r));
@@ -34,10 +32,19 @@ class LoadEntriesTest : public ::testing::Test {
     }
   }
 
-  TempFolder folder;
+  // The folder the dropped and given paths lie in.
+  struct Folder {
+    MemoryFileSystem& fs;
+    std::string path() const { return "/home/user/"; }
+    std::string operator/(const std::string& name) const { return path() + name; }
+    void write(const std::string& name, const std::string& bytes) const { fs.addFile(path() + name, bytes); }
+    void makeFolder(const std::string& name) const { fs.addFolder(path() + name); }
+  };
+
+  MemoryFileSystem fs;
+  Folder folder{fs};
   EntryList entries;
   RecordingUserInterface ui;
-  RealFileSystem fs;
   Workspace workspace{entries, ui, fs, folder.path()};
 };
 
@@ -121,10 +128,12 @@ TEST_F(LoadEntriesTest, TheOptionIsReadForEachPath) {
 
 TEST_F(LoadEntriesTest, TheRootKeepsItsSingleSlash) {
   ui.setOption(Option::ConfigInDirectory, true);
+  fs.addFolder("/proc");
+  fs.addFile("/tmp/x", "");
   LoadEntries(workspace, {"/"}, LoadSource::CommandLine);
   ASSERT_GT(entries.rowCount(), 1);
   for (int r = 1; r < entries.rowCount(); ++r) EXPECT_EQ(entries.cell(DIR_PATH, r), "/");
-  EXPECT_TRUE(names().count("proc") + names().count("tmp") > 0);
+  EXPECT_EQ(names(), (std::set<std::string>{"home", "proc", "tmp"}));
 }
 
 TEST_F(LoadEntriesTest, DuplicatesAndMissingPathsAreListed) {

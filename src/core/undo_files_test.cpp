@@ -3,28 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <system_error>
 
 #include "core/entry_list.h"
 #include "core/error.h"
-#include "core/recording_user_interface.h"
 #include "core/rename_run.h"
-#include "core/temp_folder.h"
 #include "core/workspace.h"
-#include "platform/real_file_system.h"
+#include "testing/entry_cells.h"
+#include "testing/memory_file_system.h"
+#include "testing/recording_user_interface.h"
 
 namespace tavisto {
 namespace {
 
+const std::string kProgramFolder = "/home/user/";
+
 class UndoFilesTest : public ::testing::Test {
  protected:
-  std::vector<std::string> row(int r) const {
-    std::vector<std::string> cells;
-    for (int c = 0; c < kColumnCount; ++c) cells.emplace_back(entries.cell(static_cast<Column>(c), r));
-    return cells;
-  }
+  void SetUp() override { fs.addFolder(kProgramFolder); }
+  std::vector<std::string> row(int r) const { return rowCells(entries, r); }
   // Every stored cell of the first rows, shown or hidden.
   std::vector<std::string> snapshot() const {
     std::vector<std::string> cells{std::to_string(entries.rowCount())};
@@ -38,16 +36,17 @@ class UndoFilesTest : public ::testing::Test {
       for (int c = 0; c < kColumnCount; ++c)
         entries.setCell(static_cast<Column>(c), r, "cell " + std::to_string(c) + "/" + std::to_string(r));
   }
+  void write(const std::string& name, const std::string& bytes) { fs.addFile(kProgramFolder + name, bytes); }
+  std::string read(const std::string& name) const { return fs.contents(kProgramFolder + name); }
   void writeUndo(const std::string& oldText, const std::string& newText) {
-    folder.write("~tmp_old.txt", oldText);
-    folder.write("~tmp_new.txt", newText);
+    write("~tmp_old.txt", oldText);
+    write("~tmp_new.txt", newText);
   }
 
-  TempFolder folder;
   EntryList entries;
   RecordingUserInterface ui;
-  RealFileSystem fs;
-  Workspace workspace{entries, ui, fs, folder.path()};
+  MemoryFileSystem fs;
+  Workspace workspace{entries, ui, fs, kProgramFolder};
 };
 
 TEST_F(UndoFilesTest, LoadsTheJournalSwapped) {
@@ -100,9 +99,9 @@ TEST_F(UndoFilesTest, MissingFilesLeaveTheListUnchanged) {
                               fs.errorText(static_cast<int>(std::errc::no_such_file_or_directory)) + ")";
   for (const char* present : {"", "~tmp_new.txt", "~tmp_old.txt"}) {
     SCOPED_TRACE(std::string("present: ") + present);
-    std::filesystem::remove(folder / "~tmp_new.txt");
-    std::filesystem::remove(folder / "~tmp_old.txt");
-    if (*present != '\0') folder.write(present, "/a/b\r\n");
+    fs.remove(kProgramFolder + "~tmp_new.txt");
+    fs.remove(kProgramFolder + "~tmp_old.txt");
+    if (*present != '\0') write(present, "/a/b\r\n");
     try {
       LoadUndoFiles(workspace);
       FAIL() << "no error";
@@ -117,8 +116,8 @@ TEST_F(UndoFilesTest, MissingFilesLeaveTheListUnchanged) {
 TEST_F(UndoFilesTest, AnUnreadableFileLeavesTheListUnchanged) {
   fillRows(2);
   const auto before = snapshot();
-  folder.write("~tmp_new.txt", "/a/b\r\n");
-  folder.makeFolder("~tmp_old.txt");  // opens, but cannot be read
+  write("~tmp_new.txt", "/a/b\r\n");
+  fs.addFolder(kProgramFolder + "~tmp_old.txt");  // opens, but cannot be read
   EXPECT_THROW(LoadUndoFiles(workspace), Error);
   EXPECT_EQ(snapshot(), before);
 }
@@ -177,26 +176,21 @@ TEST_F(UndoFilesTest, Truncate) {
 
 class UndoRoundTripTest : public UndoFilesTest {
  protected:
-  std::set<std::string> present() const {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "files"))
-      names.insert(entry.path().string().substr(folder.path().size()));
-    return names;
-  }
+  std::set<std::string> present() const { return fs.pathsUnder(kProgramFolder + "files"); }
 };
 
 // Run, undo, run brings every file back; undo and run again repeat the first run.
 TEST_F(UndoRoundTripTest, RunUndoRunRestoresAndRepeats) {
   for (bool noDirEdit : {false, true}) {
     SCOPED_TRACE(noDirEdit ? "folders editable" : "names only");
-    std::filesystem::remove_all(folder / "files");
-    folder.makeFolder("files/sub");
-    folder.write("files/a", "a");
-    folder.write("files/b", "b");
-    folder.write("files/c", "c");
-    folder.write("files/sub/d", "d");
+    fs.remove(kProgramFolder + "files");
+    fs.addFolder(kProgramFolder + "files/sub");
+    write("files/a", "a");
+    write("files/b", "b");
+    write("files/c", "c");
+    write("files/sub/d", "d");
     ui.setOption(Option::ConfigNoDirEdit, noDirEdit);
-    const std::string files = folder / "files/";
+    const std::string files = kProgramFolder + "files/";
     const std::string sub = files + "sub/";
     entries.setRowCount(5);
     const std::vector<std::vector<std::string>> rows = {
@@ -214,24 +208,24 @@ TEST_F(UndoRoundTripTest, RunUndoRunRestoresAndRepeats) {
     const auto original = present();
     ASSERT_EQ(ExecuteRename(workspace), 0);
     const auto renamed = present();
-    const std::string oldJournal = folder.read("~tmp_old.txt");
-    const std::string newJournal = folder.read("~tmp_new.txt");
+    const std::string oldJournal = read("~tmp_old.txt");
+    const std::string newJournal = read("~tmp_new.txt");
     ASSERT_NE(renamed, original);
 
     LoadUndoFiles(workspace);
     EXPECT_EQ(entries.entryCount(), 3);
     ASSERT_EQ(ExecuteRename(workspace), 0);
     EXPECT_EQ(present(), original);
-    EXPECT_EQ(folder.read("files/a"), "a");
-    EXPECT_EQ(folder.read("files/c"), "c");
-    EXPECT_EQ(folder.read("~tmp_old.txt"), newJournal);
+    EXPECT_EQ(read("files/a"), "a");
+    EXPECT_EQ(read("files/c"), "c");
+    EXPECT_EQ(read("~tmp_old.txt"), newJournal);
 
     LoadUndoFiles(workspace);
     ASSERT_EQ(ExecuteRename(workspace), 0);
     EXPECT_EQ(present(), renamed);
-    EXPECT_EQ(folder.read("files/C"), "c");
-    EXPECT_EQ(folder.read("~tmp_old.txt"), oldJournal);
-    EXPECT_EQ(folder.read("~tmp_new.txt"), newJournal);
+    EXPECT_EQ(read("files/C"), "c");
+    EXPECT_EQ(read("~tmp_old.txt"), oldJournal);
+    EXPECT_EQ(read("~tmp_new.txt"), newJournal);
   }
 }
 

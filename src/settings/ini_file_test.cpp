@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/error.h"
-#include "core/temp_folder.h"
+#include "testing/temp_folder.h"
 
 namespace tavisto {
 namespace {

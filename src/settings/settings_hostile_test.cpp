@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -15,9 +13,10 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/temp_folder.h"
 #include "settings/ini_file.h"
 #include "settings/settings.h"
+#include "testing/file_size_limit.h"
+#include "testing/temp_folder.h"
 
 namespace tavisto {
 namespace {
@@ -123,15 +122,11 @@ TEST(SettingsHostileTest, ASaveThatFailsHalfWayLeavesTheOldFileWhole) {
   Settings s;
   s.editorHistory = {std::string(1500, 'e'), std::string(1500, 'f')};
 
-  struct rlimit saved;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 1000;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const std::string error = saveError(folder / "tavisto.ini", s);
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, oldHandler);
+  std::string error;
+  {
+    FileSizeLimit limit(1000);
+    error = saveError(folder / "tavisto.ini", s);
+  }
 
   EXPECT_EQ(error, folder / "tavisto.ini" + " に書き込めません");
   EXPECT_EQ(folder.read("tavisto.ini"), old);

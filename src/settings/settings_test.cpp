@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/temp_folder.h"
 #include "settings/ini_file.h"
+#include "testing/temp_folder.h"
 
 namespace tavisto {
 namespace {

@@ -13,7 +13,7 @@
 #include "app/session.h"
 #include "app/session_wiring.h"
 #include "core/entry_list.h"
-#include "core/temp_folder.h"
+#include "testing/temp_folder.h"
 
 int main(int argc, char* argv[]) {
   if (argc != 2) {

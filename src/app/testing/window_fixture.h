@@ -13,7 +13,7 @@
 #include "app/main_window.h"
 #include "app/session.h"
 #include "app/session_wiring.h"
-#include "core/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "settings/ini_file.h"
 
 namespace tavisto {

@@ -15,14 +15,14 @@
 #include <gtest/gtest.h>
 
 #include "core/entry_list.h"
-#include "core/recording_user_interface.h"
-#include "core/temp_folder.h"
 #include "core/workspace.h"
 #include "editor/editor_control.h"
 #include "editor/editor_host.h"
 #include "platform/real_file_system.h"
 #include "platform/testing/display_variable.h"
 #include "platform/testing/process_state.h"
+#include "testing/recording_user_interface.h"
+#include "testing/temp_folder.h"
 
 namespace tavisto {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/temp_folder.h"
+#include "testing/temp_folder.h"
 
 namespace tavisto {
 namespace {

@@ -4,7 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "core/temp_folder.h"
+#include "testing/temp_folder.h"
 
 namespace tavisto {
 namespace {

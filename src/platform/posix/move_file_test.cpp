@@ -2,8 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +12,9 @@
 #include <functional>
 #include <iterator>
 
-#include "core/temp_folder.h"
 #include "platform/posix/move_file_steps.h"
+#include "testing/file_size_limit.h"
+#include "testing/temp_folder.h"
 
 namespace tavisto {
 namespace {
@@ -229,15 +228,11 @@ TEST(MoveFileTest, CopyFailureLeavesNoPartialFile) {
   TempFolder folder;
   const std::string bytes(256 * 1024, 'x');
   folder.write("a", bytes);
-  struct rlimit saved {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto savedHandler = ::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 64 * 1024;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  int result = moveByCopy(folder / "a", folder / "b");
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, savedHandler);
+  int result = 0;
+  {
+    FileSizeLimit limit(64 * 1024);
+    result = moveByCopy(folder / "a", folder / "b");
+  }
   EXPECT_EQ(result, EFBIG);
   EXPECT_FALSE(folder.exists("b"));
   EXPECT_EQ(folder.read("a"), bytes);

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/temp_folder.h"
 #include "platform/testing/process_state.h"
+#include "testing/temp_folder.h"
 
 namespace tavisto {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "core/temp_folder.h"
+#include "testing/temp_folder.h"
 
 namespace tavisto {
 namespace {

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <errno.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +10,8 @@
 #include <set>
 #include <string>
 
-#include "core/temp_folder.h"
+#include "testing/file_size_limit.h"
+#include "testing/temp_folder.h"
 
 namespace tavisto {
 namespace {
@@ -118,15 +117,11 @@ TEST(ReplaceFileTest, RefusesAndLeavesEverythingAsItWas) {
 TEST(ReplaceFileTest, AFailedWriteKeepsTheOldFile) {
   TempFolder folder;
   folder.write("f", "old contents");
-  struct rlimit saved;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 100;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  int error = replaceFile(folder / "f", std::string(1000, 'n'));
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, oldHandler);
+  int error = 0;
+  {
+    FileSizeLimit limit(100);
+    error = replaceFile(folder / "f", std::string(1000, 'n'));
+  }
 
   EXPECT_EQ(error, EFBIG);
   EXPECT_EQ(folder.read("f"), "old contents");

@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/temp_folder.h"
 #include "platform/process.h"
 #include "platform/testing/display_variable.h"
 #include "platform/testing/process_state.h"
+#include "testing/temp_folder.h"
 
 #ifdef TAVISTO_X11_TEST_EDITOR
 #include <xcb/xcb.h>

@@ -12,12 +12,12 @@
 #include <set>
 
 #include "core/entry_list.h"
-#include "core/recording_user_interface.h"
 #include "core/rename_run.h"
-#include "core/temp_folder.h"
 #include "core/undo_files.h"
 #include "core/workspace.h"
 #include "platform/real_file_system.h"
+#include "testing/recording_user_interface.h"
+#include "testing/temp_folder.h"
 
 namespace tavisto {
 namespace {

@@ -14,12 +14,12 @@
 #include "core/error.h"
 #include "core/load_entries.h"
 #include "core/path_parts.h"
-#include "core/recording_user_interface.h"
 #include "core/rename_run.h"
-#include "core/temp_folder.h"
 #include "core/undo_files.h"
 #include "core/workspace.h"
 #include "platform/real_file_system.h"
+#include "testing/recording_user_interface.h"
+#include "testing/temp_folder.h"
 
 namespace tavisto {
 namespace {

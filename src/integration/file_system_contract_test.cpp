@@ -1,0 +1,187 @@
+// The in-memory file system that the core's tests run on behaves as the real one where the
+// core can tell: every case below runs on both and must give the same result.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <system_error>
+
+#include "core/file_system.h"
+#include "platform/real_file_system.h"
+#include "testing/memory_file_system.h"
+#include "testing/temp_folder.h"
+
+namespace tavisto {
+namespace {
+
+int errorNumber(std::errc error) { return static_cast<int>(error); }
+
+/// A file system and a folder of its own to work in.
+class Disk {
+ public:
+  virtual ~Disk() = default;
+  virtual FileSystem& fs() = 0;
+  /// The folder to work in, with its trailing '/'.
+  virtual std::string root() const = 0;
+  virtual void makeFolder(const std::string& name) = 0;
+};
+
+class RealDisk : public Disk {
+ public:
+  FileSystem& fs() override { return m_fs; }
+  std::string root() const override { return m_folder.path(); }
+  void makeFolder(const std::string& name) override { m_folder.makeFolder(name); }
+
+ private:
+  TempFolder m_folder;
+  RealFileSystem m_fs;
+};
+
+class MemoryDisk : public Disk {
+ public:
+  MemoryDisk() { m_fs.addFolder(root()); }
+  FileSystem& fs() override { return m_fs; }
+  std::string root() const override { return "/tmp/tavisto-test/"; }
+  void makeFolder(const std::string& name) override { m_fs.addFolder(root() + name); }
+
+ private:
+  MemoryFileSystem m_fs;
+};
+
+class FileSystemContractTest : public ::testing::TestWithParam<bool> {
+ protected:
+  FileSystemContractTest() {
+    if (GetParam()) {
+      m_disk = std::make_unique<MemoryDisk>();
+    } else {
+      m_disk = std::make_unique<RealDisk>();
+    }
+  }
+
+  FileSystem& fs() { return m_disk->fs(); }
+  std::string path(const std::string& name) const { return m_disk->root() + name; }
+  void makeFolder(const std::string& name) { m_disk->makeFolder(name); }
+  void write(const std::string& name, const std::string& bytes) {
+    Opened<OutputFile> opened = fs().createFile(path(name));
+    ASSERT_NE(opened.file, nullptr) << name << ": " << opened.error;
+    ASSERT_EQ(opened.file->write(bytes), 0);
+    ASSERT_EQ(opened.file->close(), 0);
+  }
+  /// The bytes of the file, or "error N" when it cannot be opened or read.
+  std::string read(const std::string& name) {
+    Opened<InputFile> opened = fs().openFile(path(name));
+    if (opened.file == nullptr) return "error " + std::to_string(opened.error);
+    std::string bytes;
+    char buffer[7];
+    for (;;) {
+      long long count = opened.file->read(buffer, sizeof buffer);
+      if (count < 0) return "error " + std::to_string(-count);
+      if (count == 0) return bytes;
+      bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+  }
+  std::set<std::string> names(const std::string& folder) {
+    std::set<std::string> result;
+    if (!fs().listDirectory(path(folder), [&](std::string_view name) { result.emplace(name); })) return {"unlisted"};
+    return result;
+  }
+
+ private:
+  std::unique_ptr<Disk> m_disk;
+};
+
+TEST_P(FileSystemContractTest, WrittenBytesReachTheFileAtFlushAndClose) {
+  Opened<OutputFile> opened = fs().createFile(path("f"));
+  ASSERT_NE(opened.file, nullptr);
+  OutputFile& file = *opened.file;
+  EXPECT_EQ(file.write("ab\r\n"), 0);
+  EXPECT_EQ(read("f"), "");
+  EXPECT_EQ(file.flush(), 0);
+  EXPECT_EQ(read("f"), "ab\r\n");
+  EXPECT_EQ(file.write(std::string(100, 'c')), 0);
+  EXPECT_EQ(file.close(), 0);
+  EXPECT_EQ(read("f"), "ab\r\n" + std::string(100, 'c'));
+  EXPECT_EQ(file.close(), 0);
+
+  write("f", "x");  // creating empties the file
+  EXPECT_EQ(read("f"), "x");
+}
+
+TEST_P(FileSystemContractTest, FailuresGiveTheSystemsErrorNumbers) {
+  const int noEntry = errorNumber(std::errc::no_such_file_or_directory);
+  const int notAFolder = errorNumber(std::errc::not_a_directory);
+  const int isAFolder = errorNumber(std::errc::is_a_directory);
+  makeFolder("dir");
+  write("file", "f");
+  EXPECT_EQ(fs().createFile(path("missing/f")).error, noEntry);
+  EXPECT_EQ(fs().createFile(path("file/f")).error, notAFolder);
+  EXPECT_EQ(fs().createFile(path("dir")).error, isAFolder);
+  EXPECT_EQ(fs().openFile(path("missing")).error, noEntry);
+  EXPECT_EQ(fs().openFile(path("file/f")).error, notAFolder);
+  EXPECT_EQ(read("dir"), "error " + std::to_string(isAFolder));  // opens, but cannot be read
+  EXPECT_EQ(names(""), (std::set<std::string>{"dir", "file"}));
+}
+
+TEST_P(FileSystemContractTest, FoldersAreListedAndTold) {
+  makeFolder("dir/sub");
+  write("dir/a", "");
+  write("dir/.hidden", "");
+  EXPECT_TRUE(fs().isDirectory(path("dir")));
+  EXPECT_TRUE(fs().isDirectory(path("dir/")));
+  EXPECT_TRUE(fs().isDirectory("/"));
+  EXPECT_FALSE(fs().isDirectory(path("dir/a")));
+  EXPECT_FALSE(fs().isDirectory(path("missing")));
+  EXPECT_EQ(names("dir"), (std::set<std::string>{".hidden", "a", "sub"}));
+  EXPECT_EQ(names("dir/sub"), (std::set<std::string>{}));
+  EXPECT_EQ(names("missing"), (std::set<std::string>{"unlisted"}));
+  EXPECT_EQ(names("dir/a"), (std::set<std::string>{"unlisted"}));
+}
+
+TEST_P(FileSystemContractTest, AMoveNeverReplacesAndTakesAFoldersContents) {
+  struct Case {
+    const char* name;
+    const char* from;
+    const char* to;
+    std::errc error;  // std::errc{} for success
+  };
+  const Case cases[] = {
+      {"onto a file", "a", "b", std::errc::file_exists},
+      {"onto a folder", "a", "dir", std::errc::file_exists},
+      {"a folder onto a file", "dir", "b", std::errc::file_exists},
+      {"onto itself", "a", "a", std::errc{}},
+      {"from nowhere", "missing", "c", std::errc::no_such_file_or_directory},
+      {"into a missing folder", "a", "missing/a", std::errc::no_such_file_or_directory},
+      {"a letter case change", "b", "B", std::errc{}},
+      {"into a folder", "a", "dir/a", std::errc{}},
+      {"a folder with its contents", "dir", "moved", std::errc{}},
+  };
+  makeFolder("dir/sub");
+  write("dir/sub/deep", "deep");
+  write("a", "a");
+  write("b", "b");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fs().moveFile(path(c.from), path(c.to)), errorNumber(c.error));
+  }
+  EXPECT_EQ(names(""), (std::set<std::string>{"B", "moved"}));
+  EXPECT_EQ(names("moved"), (std::set<std::string>{"a", "sub"}));
+  EXPECT_EQ(read("B"), "b");
+  EXPECT_EQ(read("moved/a"), "a");
+  EXPECT_EQ(read("moved/sub/deep"), "deep");
+}
+
+TEST_P(FileSystemContractTest, ErrorTextsAreTheSystems) {
+  RealFileSystem real;
+  for (std::errc error : {std::errc::no_such_file_or_directory, std::errc::file_exists, std::errc::no_space_on_device}) {
+    EXPECT_EQ(fs().errorText(errorNumber(error)), real.errorText(errorNumber(error)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, FileSystemContractTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "InMemory" : "Real"; });
+
+}  // namespace
+}  // namespace tavisto

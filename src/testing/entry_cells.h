@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/entry_list.h"
+
+namespace tavisto {
+
+/// The cells of one row of the list, shown or hidden, from ROW_COUNT to EDIT_STATE.
+std::vector<std::string> rowCells(const EntryList& entries, int row);
+
+/// One column of the shown entries, rows 1 to rowCount() - 1.
+std::vector<std::string> columnCells(const EntryList& entries, Column column);
+
+}  // namespace tavisto

@@ -1,0 +1,249 @@
+#include "testing/memory_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+namespace tavisto {
+
+namespace {
+
+int errorNumber(std::errc error) { return static_cast<int>(error); }
+
+/// The path with repeated '/' folded into one and without a trailing '/' (but for "/").
+std::string normal(const std::string& path) {
+  std::string result;
+  for (char c : path) {
+    if (c == '/' && !result.empty() && result.back() == '/') continue;
+    result += c;
+  }
+  if (result.size() > 1 && result.back() == '/') result.pop_back();
+  return result;
+}
+
+/// The folder holding a normal path: "" (the current folder) for a bare name.
+std::string parentOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+/// What paths inside the normal folder start with.
+std::string prefixOf(const std::string& folder) {
+  if (folder.empty() || folder == "/") return folder;
+  return folder + "/";
+}
+
+class MemoryOutput : public OutputFile {
+ public:
+  MemoryOutput(std::shared_ptr<std::string> bytes, int faultError, int goodWrites)
+      : m_bytes(std::move(bytes)), m_faultError(faultError), m_goodWrites(goodWrites) {}
+
+  int write(std::string_view bytes) override {
+    if (m_closed) return errorNumber(std::errc::bad_file_descriptor);
+    if (m_faultError != 0 && m_goodWrites >= 0 && m_writes >= m_goodWrites) {
+      m_failed = true;
+      return m_faultError;
+    }
+    ++m_writes;
+    m_pending.append(bytes);
+    return 0;
+  }
+  int flush() override {
+    if (m_closed) return errorNumber(std::errc::bad_file_descriptor);
+    if (m_failed) return m_faultError;
+    m_bytes->append(m_pending);
+    m_pending.clear();
+    return 0;
+  }
+  int close() override {
+    if (m_closed) return 0;
+    if (m_faultError != 0 && m_goodWrites < 0) m_failed = true;
+    int error = flush();
+    m_closed = true;
+    return error;
+  }
+
+ private:
+  std::shared_ptr<std::string> m_bytes;
+  std::string m_pending;
+  int m_faultError;
+  int m_goodWrites;
+  int m_writes = 0;
+  bool m_failed = false;
+  bool m_closed = false;
+};
+
+class MemoryInput : public InputFile {
+ public:
+  MemoryInput(std::shared_ptr<const std::string> bytes, std::size_t chunk, int faultError,
+              std::size_t goodBytes)
+      : m_bytes(std::move(bytes)), m_chunk(chunk), m_faultError(faultError), m_goodBytes(goodBytes) {}
+
+  long long read(char* buffer, std::size_t size) override {
+    if (m_faultError != 0 && m_position >= m_goodBytes) return -static_cast<long long>(m_faultError);
+    std::size_t count = std::min({size, m_chunk, m_bytes->size() - m_position, m_goodBytes - m_position});
+    std::memcpy(buffer, m_bytes->data() + m_position, count);
+    m_position += count;
+    return static_cast<long long>(count);
+  }
+
+ private:
+  std::shared_ptr<const std::string> m_bytes;
+  std::size_t m_chunk;
+  std::size_t m_position = 0;
+  int m_faultError;
+  std::size_t m_goodBytes;
+};
+
+/// A folder opened as a file: it opens, but cannot be read.
+class FolderInput : public InputFile {
+ public:
+  long long read(char*, std::size_t) override { return -errorNumber(std::errc::is_a_directory); }
+};
+
+}  // namespace
+
+void MemoryFileSystem::addFile(const std::string& path, std::string_view bytes, std::size_t chunk) {
+  const std::string file = normal(path);
+  const std::string parent = parentOf(file);
+  if (!parent.empty()) addFolder(parent);
+  m_nodes[file] = Node{false, std::make_shared<std::string>(bytes), chunk};
+}
+
+void MemoryFileSystem::addFolder(const std::string& path) {
+  const std::string folder = normal(path);
+  for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
+    m_nodes.try_emplace(folder.substr(0, slash), Node{true, nullptr, kWholeFile});
+  }
+  if (folder != "/" && !folder.empty()) m_nodes.try_emplace(folder, Node{true, nullptr, kWholeFile});
+}
+
+void MemoryFileSystem::remove(const std::string& path) {
+  const std::string target = normal(path);
+  m_nodes.erase(target);
+  const std::string prefix = prefixOf(target);
+  auto it = m_nodes.lower_bound(prefix);
+  while (it != m_nodes.end() && it->first.starts_with(prefix)) it = m_nodes.erase(it);
+}
+
+bool MemoryFileSystem::exists(const std::string& path) const { return find(normal(path)) != nullptr || isFolder(normal(path)); }
+
+std::string MemoryFileSystem::contents(const std::string& path) const {
+  const Node* node = find(normal(path));
+  return node == nullptr || node->folder ? std::string() : *node->bytes;
+}
+
+std::set<std::string> MemoryFileSystem::pathsUnder(const std::string& folder) const {
+  const std::string prefix = prefixOf(normal(folder));
+  std::set<std::string> paths;
+  for (auto it = m_nodes.lower_bound(prefix); it != m_nodes.end() && it->first.starts_with(prefix); ++it) {
+    paths.insert(it->first.substr(prefix.size()));
+  }
+  return paths;
+}
+
+void MemoryFileSystem::failWrites(const std::string& path, int error, int goodWrites) {
+  m_writeFaults[normal(path)] = {error, goodWrites};
+}
+
+void MemoryFileSystem::failClose(const std::string& path, int error) { m_writeFaults[normal(path)] = {error, -1}; }
+
+void MemoryFileSystem::failReads(const std::string& path, int error, std::size_t goodBytes) {
+  m_readFaults[normal(path)] = {error, goodBytes};
+}
+
+bool MemoryFileSystem::isDirectory(const std::string& path) { return isFolder(normal(path)); }
+
+bool MemoryFileSystem::listDirectory(const std::string& folder,
+                                     const std::function<void(std::string_view name)>& visit) {
+  const std::string normalFolder = normal(folder);
+  if (!isFolder(normalFolder)) return false;
+  const std::string prefix = prefixOf(normalFolder);
+  for (auto it = m_nodes.lower_bound(prefix); it != m_nodes.end() && it->first.starts_with(prefix); ++it) {
+    std::string_view name = std::string_view(it->first).substr(prefix.size());
+    if (name.find('/') == std::string_view::npos) visit(name);
+  }
+  return true;
+}
+
+Opened<OutputFile> MemoryFileSystem::createFile(const std::string& path) {
+  const std::string file = normal(path);
+  if (isFolder(file)) return {nullptr, errorNumber(std::errc::is_a_directory)};
+  if (int error = folderError(file)) return {nullptr, error};
+  auto [it, added] = m_nodes.try_emplace(file, Node{false, std::make_shared<std::string>(), kWholeFile});
+  it->second.bytes->clear();
+  auto fault = m_writeFaults.find(file);
+  if (fault == m_writeFaults.end()) return {std::make_unique<MemoryOutput>(it->second.bytes, 0, 0), 0};
+  return {std::make_unique<MemoryOutput>(it->second.bytes, fault->second.error, fault->second.goodWrites), 0};
+}
+
+Opened<InputFile> MemoryFileSystem::openFile(const std::string& path) {
+  const std::string file = normal(path);
+  if (isFolder(file)) return {std::make_unique<FolderInput>(), 0};
+  const Node* node = find(file);
+  if (node == nullptr) {
+    int error = folderError(file);
+    return {nullptr, error != 0 ? error : errorNumber(std::errc::no_such_file_or_directory)};
+  }
+  auto fault = m_readFaults.find(file);
+  if (fault == m_readFaults.end()) return {std::make_unique<MemoryInput>(node->bytes, node->chunk, 0, kWholeFile), 0};
+  return {std::make_unique<MemoryInput>(node->bytes, node->chunk, fault->second.error, fault->second.goodBytes), 0};
+}
+
+int MemoryFileSystem::moveFile(const std::string& from, const std::string& to) {
+  Move move{from, to};
+  if (beforeMove) {
+    if (int error = beforeMove(move)) return error;
+  }
+  const std::string source = normal(from);
+  const std::string target = normal(to);
+  if (source.empty() || source == "/") return errorNumber(std::errc::device_or_resource_busy);
+  if (find(source) == nullptr) {
+    int error = folderError(source);
+    return error != 0 ? error : errorNumber(std::errc::no_such_file_or_directory);
+  }
+  if (source == target) {  // as the system's rename, a move onto itself does nothing
+    moves.push_back(std::move(move));
+    return 0;
+  }
+  if (exists(target)) return errorNumber(std::errc::file_exists);
+  if (int error = folderError(target)) return error;
+  const std::string sourcePrefix = source + "/";
+  if (target.starts_with(sourcePrefix)) return errorNumber(std::errc::invalid_argument);
+
+  auto node = m_nodes.extract(source);
+  node.key() = target;
+  m_nodes.insert(std::move(node));
+  for (auto it = m_nodes.lower_bound(sourcePrefix); it != m_nodes.end() && it->first.starts_with(sourcePrefix);) {
+    auto inner = m_nodes.extract(it++);
+    inner.key() = target + "/" + inner.key().substr(sourcePrefix.size());
+    m_nodes.insert(std::move(inner));
+  }
+  moves.push_back(std::move(move));
+  return 0;
+}
+
+std::string MemoryFileSystem::errorText(int error) { return std::generic_category().message(error); }
+
+const MemoryFileSystem::Node* MemoryFileSystem::find(const std::string& path) const {
+  auto found = m_nodes.find(path);
+  return found == m_nodes.end() ? nullptr : &found->second;
+}
+
+bool MemoryFileSystem::isFolder(const std::string& path) const {
+  if (path.empty() || path == "/") return true;
+  const Node* node = find(path);
+  return node != nullptr && node->folder;
+}
+
+int MemoryFileSystem::folderError(const std::string& path) const {
+  const std::string parent = parentOf(path);
+  if (isFolder(parent)) return 0;
+  if (find(parent) != nullptr) return errorNumber(std::errc::not_a_directory);
+  return errorNumber(std::errc::no_such_file_or_directory);
+}
+
+}  // namespace tavisto

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/file_system.h"
+
+namespace tavisto {
+
+/// A file system held in memory, for tests of the core. Absolute paths start at "/", which
+/// always exists; a path without '/' lies in a current folder that always exists. It behaves
+/// as the disk does where the core can tell:
+/// - creating a file needs its folder (ENOENT, ENOTDIR) and fails on a folder (EISDIR);
+/// - a folder opens as a file, but reading it fails with EISDIR;
+/// - written bytes reach the file at flush() or close(), as from a buffered file;
+/// - a move never replaces an existing target (EEXIST), needs its source (ENOENT) and the
+///   target's folder, takes a folder's contents along, and does nothing onto itself.
+/// Failures can be injected per path; error texts are the system's.
+class MemoryFileSystem : public FileSystem {
+ public:
+  static constexpr std::size_t kWholeFile = std::numeric_limits<std::size_t>::max();
+
+  struct Move {
+    std::string from;
+    std::string to;
+  };
+
+  /// Adds or replaces a file, and every folder above it. Reads from it return at most chunk
+  /// bytes each.
+  void addFile(const std::string& path, std::string_view bytes, std::size_t chunk = kWholeFile);
+  /// Adds a folder and every folder above it.
+  void addFolder(const std::string& path);
+  /// Removes a file, or a folder with everything in it; nothing happens when it is missing.
+  void remove(const std::string& path);
+  bool exists(const std::string& path) const;
+  /// The bytes that reached the file; empty when there is no such file.
+  std::string contents(const std::string& path) const;
+  /// Every file and folder inside the folder at any depth, as paths relative to it.
+  std::set<std::string> pathsUnder(const std::string& folder) const;
+
+  /// Files created at path later take goodWrites writes; every write after them, and every
+  /// flush() and close() after a failed write, fails with error.
+  void failWrites(const std::string& path, int error, int goodWrites = 0);
+  /// Files created at path later take every write, but their close() fails with error and
+  /// what was not flushed before is lost.
+  void failClose(const std::string& path, int error);
+  /// Files opened at path later give goodBytes bytes, then every read fails with error.
+  void failReads(const std::string& path, int error, std::size_t goodBytes);
+
+  bool isDirectory(const std::string& path) override;
+  bool listDirectory(const std::string& folder,
+                     const std::function<void(std::string_view name)>& visit) override;
+  Opened<OutputFile> createFile(const std::string& path) override;
+  Opened<InputFile> openFile(const std::string& path) override;
+  int moveFile(const std::string& from, const std::string& to) override;
+  std::string errorText(int error) override;
+
+  /// Runs before each move; a result other than 0 fails the move with that error number.
+  std::function<int(const Move&)> beforeMove;
+  std::vector<Move> moves;  // the moves carried out, in order
+
+ private:
+  struct Node {
+    bool folder = false;
+    std::shared_ptr<std::string> bytes;  // a file's contents
+    std::size_t chunk = kWholeFile;
+  };
+  struct WriteFault {
+    int error = 0;
+    int goodWrites = 0;  // -1: only close() fails
+  };
+  struct ReadFault {
+    int error = 0;
+    std::size_t goodBytes = 0;
+  };
+
+  /// The node at the path, or null; the root and the current folder are folders.
+  const Node* find(const std::string& path) const;
+  bool isFolder(const std::string& path) const;
+  /// 0 when the path's folder exists, or the error number for a path under it.
+  int folderError(const std::string& path) const;
+
+  std::map<std::string, Node> m_nodes;  // by path without a trailing '/'
+  std::map<std::string, WriteFault> m_writeFaults;
+  std::map<std::string, ReadFault> m_readFaults;
+};
+
+}  // namespace tavisto

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/user_interface.h"
+
+namespace tavisto {
+
+/// A window for tests: records every status text, question and cursor change in order,
+/// answers questions from a script (OK when the script is empty), and holds the options and
+/// the run-state word. onProcessEvents runs inside processEvents, to nest handlers.
+class RecordingUserInterface : public UserInterface {
+ public:
+  struct Question {
+    std::string text;
+    std::string caption;
+  };
+
+  void setStatusText(std::string_view text) override;
+  void processEvents() override;
+  bool askOkCancel(std::string_view text, std::string_view caption) override;
+  void setBusyCursor(bool busy) override;
+  bool option(Option which) const override;
+  int runState() const override;
+  void setRunState(int newState) override;
+
+  void setOption(Option which, bool on);
+  /// The last status text; empty when there was none.
+  const std::string& status() const;
+
+  std::vector<std::string> statuses;
+  std::vector<Question> questions;
+  std::deque<bool> answers;  // true for OK
+  std::vector<bool> cursors;
+  std::array<bool, kOptionCount> options{};
+  int state = rsNormal;
+  int processEventsCalls = 0;
+  std::function<void()> onProcessEvents;
+};
+
+}  // namespace tavisto
