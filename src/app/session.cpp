@@ -14,6 +14,7 @@
 #include "core/undo_files.h"
 #include "editor/editor_control.h"
 #include "platform/coarse_clock.h"
+#include "platform/program_folder.h"
 
 namespace tavisto {
 
@@ -30,7 +31,7 @@ constexpr int kStepRetryMs = 20;
 
 Session::Session(std::string programFolder, QObject* parent)
     : QObject(parent),
-      m_workspace{m_entries, *this, m_fileSystem, std::move(programFolder)},
+      m_workspace{m_entries, *this, m_fileSystem, std::move(programFolder), currentFolder()},
       m_editor(std::make_unique<EditorControl>(m_workspace, *this)),
       m_model(std::make_unique<EntryTableModel>(m_entries)) {
   for (int column = 1; column < kColumnCount; ++column) {

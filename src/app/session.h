@@ -30,7 +30,8 @@ class Session : public QObject, public UserInterface, public EditorHost, public 
 
  public:
   /// An empty list with its column titles and first row number; the edit and undo files live
-  /// in programFolder (with its trailing '/').
+  /// in programFolder (with its trailing '/'), and relative paths are taken in the process's
+  /// current folder.
   explicit Session(std::string programFolder, QObject* parent = nullptr);
   ~Session() override;
 

@@ -117,5 +117,29 @@ TEST_F(SessionTest, TheAutomaticQuitClosesTheWindowInTheNormalState) {
   EXPECT_THROW(session.runCommandLineCycle({folder / "a.txt"}), Error);
 }
 
+TEST_F(SessionTest, TheUndoOfRelativePathsWorksFromAnotherCurrentFolder) {
+  view.editor = writeEditor("sed -i 's/\\r$/_new\\r/' \"$1\"");
+  view.tick(Option::ConfigAfterQuitJustChange);
+  view.tick(Option::ConfigConfilmNameEdit);
+  folder.makeFolder("a/sub");
+  folder.makeFolder("elsewhere/sub");
+  folder.write("a/sub/x", "mine");
+  folder.write("elsewhere/sub/x_new", "not mine");
+  session.workspace().currentFolder = folder / "a";
+  session.runCommandLineCycle({"sub/x"});
+  ASSERT_EQ(folder.read("a/sub/x_new"), "mine");
+  EXPECT_EQ(folder.read("~tmp_old.txt"), folder / "a/sub/x\r\n");
+  EXPECT_EQ(folder.read("~tmp_new.txt"), folder / "a/sub/x_new\r\n");
+
+  session.workspace().currentFolder = folder / "elsewhere";
+  session.loadUndo();
+  session.rename();
+  EXPECT_EQ(folder.read("a/sub/x"), "mine");
+  EXPECT_FALSE(folder.exists("a/sub/x_new"));
+  EXPECT_EQ(folder.read("elsewhere/sub/x_new"), "not mine");
+  EXPECT_FALSE(folder.exists("elsewhere/sub/x"));
+  EXPECT_TRUE(view.errors.empty());
+}
+
 }  // namespace
 }  // namespace tavisto

@@ -147,6 +147,7 @@ int LoadFromEditFile(Workspace& workspace) {
   FolderCells folders;
   std::string line;
   std::string name;
+  std::string cleanedFolder;
   std::string status(kReadingStatus);
   const std::size_t counterStart = status.size();
   int k = 1;
@@ -160,7 +161,13 @@ int LoadFromEditFile(Workspace& workspace) {
     // The folder part is what stands before the name part; one scan finds both.
     const std::string_view whole = line;
     const std::string_view lineName = namePart(whole);
-    const std::string_view folder = whole.substr(0, whole.size() - lineName.size());
+    std::string_view folder = whole.substr(0, whole.size() - lineName.size());
+    // A whole path's folder is made absolute as it is read; its name may be empty (a name
+    // that is all extension), so only the folder is cleaned.
+    if (ui.option(Option::ConfigNoDirEdit) && !workspace.currentFolder.empty() && !isAbsoluteAndCleanFolder(folder)) {
+      cleanedFolder = absoluteFolder(folder, workspace.currentFolder);
+      folder = cleanedFolder;
+    }
     entries.setCell(DIR_PATH_AFTER, k, folders.cellFor(entries.cellText(DIR_PATH, k), folder));
     const CellText& oldName = entries.cellText(FILE_NAME, k);
     std::string_view newName = lineName;

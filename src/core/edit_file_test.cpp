@@ -75,6 +75,19 @@ class EditFileTest : public ::testing::Test {
 bool operator==(const Entry& a, const Entry& b) { return a.folder == b.folder && a.name == b.name; }
 void PrintTo(const Entry& e, std::ostream* out) { *out << '{' << testing::PrintToString(e.folder) << ", " << testing::PrintToString(e.name) << '}'; }
 
+TEST_F(EditFileTest, WholePathsReadBackAreMadeAbsoluteInTheCurrentFolder) {
+  workspace.currentFolder = "/home/u";
+  load({{"/p/", "a.txt"}, {"/p/", "b.txt"}, {"/p/", "c.txt"}, {"/p/", ".bashrc"}});
+  setOptions(true, false);
+  folder.write("~tmp.txt", "sub/a.txt\r\n/p/./q//b.txt\r\nc.txt\r\n/p/\r\n");
+  EXPECT_EQ(LoadFromEditFile(workspace), 0);
+  EXPECT_EQ(after(1), (Entry{"/home/u/sub/", "a.txt"}));
+  EXPECT_EQ(after(2), (Entry{"/p/q/", "b.txt"}));
+  EXPECT_EQ(after(3), (Entry{"/home/u/", "c.txt"}));
+  // A line whose name is empty keeps it empty (with the extension option it is all extension).
+  EXPECT_EQ(after(4), (Entry{"/p/", ""}));
+}
+
 const std::vector<Entry> kMixedEntries = {
     {"/p/", "a.txt"},
     {"/p/q/", "noext"},

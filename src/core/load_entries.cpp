@@ -50,7 +50,7 @@ void LoadEntries(Workspace& workspace, const std::vector<std::string>& paths, Lo
 
   int r = 1;
   for (int i = 1; i <= n; ++i) {
-    const std::string& path = paths[static_cast<std::size_t>(i - 1)];
+    const std::string path = absolutePath(paths[static_cast<std::size_t>(i - 1)], workspace.currentFolder);
     if (ui.option(Option::ConfigInDirectory) && workspace.fs.isDirectory(path)) {
       const CellText folder(withTrailingDelimiter(path));
       workspace.fs.listDirectory(std::string(folder.view()), [&](std::string_view name) {

@@ -174,5 +174,27 @@ TEST_F(LoadEntriesTest, NewShowsRowOneAsItWas) {
   EXPECT_EQ(entries.cell(FILE_NAME, 2), "two");
 }
 
+TEST_F(LoadEntriesTest, PathsAreMadeAbsoluteInTheCurrentFolderAsTheyAreLoaded) {
+  workspace.currentFolder = "/home/u";
+  LoadEntries(workspace, {"a", "sub/./dir//b", "dir/", "/", "/abs/c"}, LoadSource::CommandLine);
+  ASSERT_EQ(entries.rowCount(), 6);
+  const std::pair<const char*, const char*> expected[] = {
+      {"/home/u/", "a"}, {"/home/u/sub/dir/", "b"}, {"/home/u/", "dir"}, {"/", ""}, {"/abs/", "c"}};
+  for (int r = 1; r <= 5; ++r) {
+    EXPECT_EQ(entries.cell(DIR_PATH, r), expected[r - 1].first) << r;
+    EXPECT_EQ(entries.cell(FILE_NAME, r), expected[r - 1].second) << r;
+  }
+
+  // A folder given with its trailing '/' still stands for its contents.
+  folder.makeFolder("dir");
+  folder.write("dir/x", "");
+  ui.setOption(Option::ConfigInDirectory, true);
+  workspace.currentFolder = folder.path();
+  LoadEntries(workspace, {"dir/"}, LoadSource::Drop);
+  ASSERT_EQ(entries.rowCount(), 2);
+  EXPECT_EQ(entries.cell(DIR_PATH, 1), folder / "dir/");
+  EXPECT_EQ(entries.cell(FILE_NAME, 1), "x");
+}
+
 }  // namespace
 }  // namespace tavisto

@@ -1,5 +1,7 @@
 #include "core/path_parts.h"
 
+#include <algorithm>
+
 namespace tavisto {
 
 namespace {
@@ -22,6 +24,49 @@ std::string withTrailingDelimiter(std::string_view path) {
   std::string result(path);
   if (result.empty() || result.back() != kDelimiter) result += kDelimiter;
   return result;
+}
+
+namespace {
+
+// Appends the path's components but empty and "." ones, each after a '/'.
+void appendComponents(std::string& result, std::string_view path) {
+  while (!path.empty()) {
+    const std::size_t end = std::min(path.find(kDelimiter), path.size());
+    const std::string_view component = path.substr(0, end);
+    path.remove_prefix(std::min(end + 1, path.size()));
+    if (component.empty() || component == ".") continue;
+    result += kDelimiter;
+    result += component;
+  }
+}
+
+}  // namespace
+
+std::string absolutePath(std::string_view path, std::string_view currentFolder) {
+  if (path.empty()) return {};
+  std::string result;
+  result.reserve(currentFolder.size() + path.size() + 1);
+  const bool relative = path.front() != kDelimiter;
+  if (relative) appendComponents(result, currentFolder);
+  appendComponents(result, path);
+  if (relative && currentFolder.empty()) return result.empty() ? std::string(".") : result.substr(1);
+  return result.empty() ? std::string(1, kDelimiter) : result;
+}
+
+bool isAbsoluteAndClean(std::string_view path) {
+  if (path.empty() || path == "/") return true;
+  if (path.front() != kDelimiter) return false;
+  if (path.back() == kDelimiter || path.ends_with("/.")) return false;
+  return path.find("//") == std::string_view::npos && path.find("/./") == std::string_view::npos;
+}
+
+std::string absoluteFolder(std::string_view folder, std::string_view currentFolder) {
+  return withTrailingDelimiter(absolutePath(folder.empty() ? std::string_view(".") : folder, currentFolder));
+}
+
+bool isAbsoluteAndCleanFolder(std::string_view folder) {
+  if (folder == "/") return true;
+  return folder.size() > 1 && folder.back() == kDelimiter && isAbsoluteAndClean(folder.substr(0, folder.size() - 1));
 }
 
 std::string_view extension(std::string_view name) {

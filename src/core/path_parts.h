@@ -14,6 +14,19 @@ std::string_view folderPart(std::string_view path);
 std::string_view namePart(std::string_view path);
 /// The path with a '/' appended unless it already ends with one ("/" stays "/").
 std::string withTrailingDelimiter(std::string_view path);
+/// The path made absolute without asking the file system: a relative path is taken in
+/// currentFolder (itself absolute); "." components and repeated '/' go, and so does a
+/// trailing '/', so that "dir/" names the folder itself ("/" stays "/"). ".." and symbolic
+/// links stay as they are. An empty path stays empty, and so a relative path stays
+/// relative (but cleaned) when currentFolder is empty.
+std::string absolutePath(std::string_view path, std::string_view currentFolder);
+/// Whether absolutePath would give the path back as it is; a quick test for long lists.
+bool isAbsoluteAndClean(std::string_view path);
+/// A path's folder part (empty, or ending in '/') made absolute with its trailing '/': an
+/// empty folder part is the current folder.
+std::string absoluteFolder(std::string_view folder, std::string_view currentFolder);
+/// Whether absoluteFolder would give the folder part back as it is.
+bool isAbsoluteAndCleanFolder(std::string_view folder);
 /// From the name's last '.' to its end when no '/' follows that dot; else empty.
 /// A name whose only dot is its first byte is all extension.
 std::string_view extension(std::string_view name);

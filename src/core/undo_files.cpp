@@ -77,10 +77,17 @@ void LoadUndoFiles(Workspace& workspace) {
     ui.setStatusText(status);
   };
   FolderCells folders;
+  // Paths journalled before they were made absolute are taken in the current folder.
+  std::string cleaned;
+  auto absolute = [&](std::string_view line) -> std::string_view {
+    if (isAbsoluteAndClean(line)) return line;
+    cleaned = absolutePath(line, workspace.currentFolder);
+    return cleaned;
+  };
 
   entries.setRowCount(2);
   for (std::size_t k = 0; k < newLines.size(); ++k) {
-    const std::string_view line = newLines[k];
+    const std::string_view line = absolute(newLines[k]);
     const int i = static_cast<int>(k) + 1;
     setCounter("Undoファイル(オリジナル)から読み込み中... ( ", i);
     entries.setCell(DIR_PATH, i, folders.cellFor(folderPart(line)));
@@ -94,7 +101,7 @@ void LoadUndoFiles(Workspace& workspace) {
   }
 
   for (std::size_t k = 0; k < oldLines.size(); ++k) {
-    const std::string_view line = oldLines[k];
+    const std::string_view line = absolute(oldLines[k]);
     const int i = static_cast<int>(k) + 1;
     setCounter("Undoファイル(変更後)から読み込み中... ( ", i);
     entries.setCell(DIR_PATH_AFTER, i, folders.cellFor(entries.cellText(DIR_PATH, i), folderPart(line)));

@@ -9,12 +9,15 @@ class FileSystem;
 class UserInterface;
 
 /// What every operation of the core works on: the entry list, the window and the file system,
-/// and the program folder (with its trailing '/') where the edit and undo files live.
+/// the program folder (with its trailing '/') where the edit and undo files live, and the
+/// current folder in which the relative paths that are loaded are made absolute (when it is
+/// empty, they stay relative).
 struct Workspace {
   EntryList& entries;
   UserInterface& ui;
   FileSystem& fs;
   std::string programFolder;
+  std::string currentFolder{};
   /// How many steps that handle window events between items (loading, writing or reading
   /// the edit file, loading the undo files) are running; the window holds back commands
   /// that would change the list or the files under them until they end.

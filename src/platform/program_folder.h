@@ -14,6 +14,10 @@ const std::string& programFolder();
 /// ("tavisto.ini" for "tavisto"), in the program folder.
 const std::string& settingsFilePath();
 
+/// The process's current folder, in which relative paths given to the program are taken;
+/// empty when it cannot be found (it was removed, or its path is too long).
+std::string currentFolder();
+
 /// The rule behind both, for a given executable path and environment.
 struct ProgramFiles {
   std::string folder;

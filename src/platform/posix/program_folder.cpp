@@ -56,6 +56,13 @@ ProgramFiles programFilesFor(const std::string& executable, const char* xdgDataH
 
 const std::string& programFolder() { return programFiles().folder; }
 
+std::string currentFolder() {
+  std::string path(PATH_MAX, '\0');
+  if (getcwd(path.data(), path.size()) == nullptr) return {};
+  path.resize(std::char_traits<char>::length(path.c_str()));
+  return path;
+}
+
 const std::string& settingsFilePath() { return programFiles().settingsFile; }
 
 }  // namespace tavisto
