@@ -10,6 +10,7 @@
 
 #include "core/entry_list.h"
 #include "core/rename_run.h"
+#include "core/path_parts.h"
 #include "core/undo_files.h"
 #include "core/workspace.h"
 #include "fuzz_support.h"
@@ -31,6 +32,16 @@ std::string pathOf(const EntryList& entries, Column folder, Column name, int row
 
 bool fitsOnOneLine(const std::string& path) { return path.find_first_of("\r\n\x1a") == std::string::npos; }
 
+const std::string kCurrentFolder = "/current";
+
+// A journalled path as the undo load takes it: made absolute in the current folder.
+std::pair<std::string, std::string> loadedPath(std::string_view line) {
+  if (line.empty()) return splitPath(line);
+  const std::string path = absolutePath(line, kCurrentFolder);
+  TAVISTO_FUZZ_CHECK(isAbsoluteAndClean(path));
+  return splitPath(path);
+}
+
 // The list holds one entry per line of the new side, with the old side as its after-columns.
 void checkLoaded(const EntryList& entries, const std::vector<std::string>& newLines,
                  const std::vector<std::string>& oldLines) {
@@ -41,12 +52,12 @@ void checkLoaded(const EntryList& entries, const std::vector<std::string>& newLi
   }
   for (std::size_t i = 0; i < newLines.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
-    auto [folder, name] = splitPath(newLines[i]);
+    auto [folder, name] = loadedPath(newLines[i]);
     TAVISTO_FUZZ_CHECK(entries.cell(ROW_COUNT, row) == std::to_string(row));
     TAVISTO_FUZZ_CHECK(entries.cell(DIR_PATH, row) == folder);
     TAVISTO_FUZZ_CHECK(entries.cell(FILE_NAME, row) == name);
     TAVISTO_FUZZ_CHECK(entries.cell(EDIT_STATE, row).empty());
-    auto [folderAfter, nameAfter] = i < oldLines.size() ? splitPath(oldLines[i]) : splitPath("");
+    auto [folderAfter, nameAfter] = i < oldLines.size() ? loadedPath(oldLines[i]) : splitPath("");
     TAVISTO_FUZZ_CHECK(entries.cell(DIR_PATH_AFTER, row) == folderAfter);
     TAVISTO_FUZZ_CHECK(entries.cell(FILE_NAME_AFTER, row) == nameAfter);
   }
@@ -126,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs.refuses = [refusal](const MemoryFileSystem::Move& move) {
     return refusal != 0 && (move.to.size() + refusal) % 5 == 0;
   };
-  Workspace workspace{entries, ui, fs, kProgramFolder};
+  Workspace workspace{entries, ui, fs, kProgramFolder, kCurrentFolder};
 
   LoadUndoFiles(workspace);
   checkLoaded(entries, plainLines(newFile), plainLines(oldFile));
@@ -134,14 +145,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::vector<MemoryFileSystem::Move> moves = checkRun(workspace, fs, withFolders);
 
-  // Loading the journal turns every move around.
+  // Loading the journal turns every move around (each path as the load cleans it).
   LoadUndoFiles(workspace);
   if (moves.empty()) return 0;
   TAVISTO_FUZZ_CHECK(entries.entryCount() == static_cast<int>(moves.size()));
   for (std::size_t i = 0; i < moves.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
-    TAVISTO_FUZZ_CHECK(pathOf(entries, DIR_PATH, FILE_NAME, row) == moves[i].to);
-    TAVISTO_FUZZ_CHECK(pathOf(entries, DIR_PATH_AFTER, FILE_NAME_AFTER, row) == moves[i].from);
+    TAVISTO_FUZZ_CHECK(pathOf(entries, DIR_PATH, FILE_NAME, row) == absolutePath(moves[i].to, kCurrentFolder));
+    TAVISTO_FUZZ_CHECK(pathOf(entries, DIR_PATH_AFTER, FILE_NAME_AFTER, row) == absolutePath(moves[i].from, kCurrentFolder));
   }
   return 0;
 }

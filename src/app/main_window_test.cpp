@@ -315,7 +315,7 @@ TEST_F(MainWindowTest, AMaximisedWindowSavesItsNormalBounds) {
   EXPECT_TRUE(window->isMaximized());
   window->action("ExitNormal")->trigger();
   const std::string saved = settingsText();
-  const auto form = saved.find("[Form]\nWindowState=1\n");
+  const auto form = saved.find("[Form]\r\nWindowState=1\r\n");
   EXPECT_NE(form, std::string::npos) << saved;
   for (const char* line : {"Main_Left=50", "Main_Top=60", "Main_Width=600", "Main_Height=450"}) {
     EXPECT_NE(saved.find(line), std::string::npos) << line << "\n" << saved;

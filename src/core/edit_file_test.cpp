@@ -79,7 +79,7 @@ TEST_F(EditFileTest, WholePathsReadBackAreMadeAbsoluteInTheCurrentFolder) {
   workspace.currentFolder = "/home/u";
   load({{"/p/", "a.txt"}, {"/p/", "b.txt"}, {"/p/", "c.txt"}, {"/p/", ".bashrc"}});
   setOptions(true, false);
-  folder.write("~tmp.txt", "sub/a.txt\r\n/p/./q//b.txt\r\nc.txt\r\n/p/\r\n");
+  writeEditFile("sub/a.txt\r\n/p/./q//b.txt\r\nc.txt\r\n/p/\r\n");
   EXPECT_EQ(LoadFromEditFile(workspace), 0);
   EXPECT_EQ(after(1), (Entry{"/home/u/sub/", "a.txt"}));
   EXPECT_EQ(after(2), (Entry{"/p/q/", "b.txt"}));
