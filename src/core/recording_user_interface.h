@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <string>
@@ -33,11 +34,11 @@ class RecordingUserInterface : public UserInterface {
     return answer;
   }
   void setBusyCursor(bool busy) override { cursors.push_back(busy); }
-  bool option(Option which) const override { return options[static_cast<int>(which)]; }
+  bool option(Option which) const override { return options[static_cast<std::size_t>(which)]; }
   int runState() const override { return state; }
   void setRunState(int newState) override { state = newState; }
 
-  void setOption(Option which, bool on) { options[static_cast<int>(which)] = on; }
+  void setOption(Option which, bool on) { options[static_cast<std::size_t>(which)] = on; }
   const std::string& status() const {
     static const std::string none;
     return statuses.empty() ? none : statuses.back();
