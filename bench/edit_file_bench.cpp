@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -126,7 +127,7 @@ struct Setup {
 void BM_PlainWrite(benchmark::State& state) {
   Setup setup(false);
   for (auto _ : state) plainWrite(setup.plainPath, setup.bytes);
-  state.SetBytesProcessed(static_cast<long long>(state.iterations() * setup.bytes.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(setup.bytes.size()));
 }
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
 
@@ -155,7 +156,7 @@ void BM_PlainRead(benchmark::State& state) {
   Setup setup(false);
   std::vector<char> buffer(setup.bytes.size() + 1);
   for (auto _ : state) benchmark::DoNotOptimize(plainRead(setup.workspace.editFilePath(), buffer));
-  state.SetBytesProcessed(static_cast<long long>(state.iterations() * setup.bytes.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(setup.bytes.size()));
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 

@@ -35,8 +35,8 @@ long long realtimeNanoseconds() {
 double processorSeconds() {
   rusage usage;
   getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Notes when the read-back opens the edit file.
@@ -85,11 +85,12 @@ void EditorWait(benchmark::State& state) {
     control.RunEditorCycle();
     long long wallAfter = realtimeNanoseconds();
     processor += processorSeconds() - processorBefore;
-    wall += (wallAfter - wallBefore) / 1e9;
-    state.SetIterationTime((wallAfter - wallBefore) / 1e9);
+    const double seconds = static_cast<double>(wallAfter - wallBefore) / 1e9;
+    wall += seconds;
+    state.SetIterationTime(seconds);
     long long endedAt = 0;
     std::ifstream(program / "editor.end") >> endedAt;
-    delay += (fileSystem.openedAt - endedAt) / 1e6;
+    delay += static_cast<double>(fileSystem.openedAt - endedAt) / 1e6;
   }
   state.counters["cpu_ms"] = benchmark::Counter(processor * 1e3, benchmark::Counter::kAvgIterations);
   state.counters["cpu_percent"] = processor / wall * 100;

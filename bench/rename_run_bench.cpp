@@ -55,9 +55,9 @@ Files& filesFor(int count) {
     }
     files.count = count;
     static bool cleanup = (std::atexit([] {
-                             for (auto& [count, files] : all) {
-                               std::filesystem::remove_all(files.folder);
-                               std::filesystem::remove_all(files.journalFolder);
+                             for (const auto& [fileCount, made] : all) {
+                               std::filesystem::remove_all(made.folder);
+                               std::filesystem::remove_all(made.journalFolder);
                              }
                            }),
                            true);

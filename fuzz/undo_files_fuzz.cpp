@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool withFolders = (flags & 4u) != 0;
   const unsigned refusal = flags >> 3;
   const std::string_view rest = bytesOf(data + 3, size - 3);
-  const std::size_t newLength = std::min<std::size_t>(data[1] | data[2] << 8, rest.size());
+  const std::size_t newLength = std::min(std::size_t{data[1]} | std::size_t{data[2]} << 8, rest.size());
   const std::string_view newFile = rest.substr(0, newLength);
   const std::string_view oldFile = rest.substr(newLength);
 

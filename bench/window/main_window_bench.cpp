@@ -128,7 +128,7 @@ double timedWithGaps(const std::function<void()>& step, double& maxGap) {
   probe.setInterval(2);
   double longest = 0;
   QObject::connect(&probe, &QTimer::timeout, [&] {
-    longest = std::max(longest, sinceEvents.nsecsElapsed() / 1e6);
+    longest = std::max(longest, static_cast<double>(sinceEvents.nsecsElapsed()) / 1e6);
     sinceEvents.start();
   });
   probe.start();
@@ -136,7 +136,7 @@ double timedWithGaps(const std::function<void()>& step, double& maxGap) {
   const auto start = Clock::now();
   step();
   const double ms = millisecondsSince(start);
-  longest = std::max(longest, sinceEvents.nsecsElapsed() / 1e6);
+  longest = std::max(longest, static_cast<double>(sinceEvents.nsecsElapsed()) / 1e6);
   probe.stop();
   maxGap = std::max(maxGap, longest);
   return ms;

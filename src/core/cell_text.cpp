@@ -92,8 +92,9 @@ std::size_t CellText::blockBytes(std::size_t textSize) noexcept {
 CellText::CellText(std::string_view text) {
   if (text.empty()) return;
   if (text.size() <= kInlineCapacity) {
-    m_inline[0] = static_cast<char>(text.size() << 1 | 1u);
-    std::memcpy(m_inline + 1, text.data(), text.size());
+    char bytes[sizeof m_bits] = {static_cast<char>(text.size() << 1 | 1u)};
+    std::memcpy(bytes + 1, text.data(), text.size());
+    m_bits = std::bit_cast<std::uintptr_t>(bytes);
     return;
   }
   // A cell of 4 GiB or more cannot be held; no name or line of a real list comes near it.

@@ -28,7 +28,7 @@ class CellText {
   ~CellText() { release(); }
 
   std::string_view view() const noexcept {
-    if (isInline()) return {m_inline + 1, static_cast<std::size_t>(static_cast<unsigned char>(m_inline[0]) >> 1)};
+    if (isInline()) return {inlineBytes() + 1, static_cast<std::size_t>((m_bits & 0xffu) >> 1)};
     if (m_bits == 0) return {};
     const auto* b = block();
     const unsigned char size = b[kSizeOffset];
@@ -57,11 +57,13 @@ class CellText {
   static std::size_t blockBytes(std::size_t textSize) noexcept;
   void release() noexcept;
 
-  union {
-    // Mutable for the copy that moves its source to a fresh block; the text stays the same.
-    mutable std::uintptr_t m_bits = 0;
-    char m_inline[8];  // m_inline[0] = length << 1 | 1, then the bytes
-  };
+  // An inline text lives in the bytes of m_bits itself, read through a char pointer (which may
+  // look at the bytes of any object): byte 0 is length << 1 | 1, the text follows.
+  const char* inlineBytes() const noexcept { return reinterpret_cast<const char*>(&m_bits); }
+
+  // A block's address, or an inline text. Mutable for the copy that moves its source to a
+  // fresh block; the text stays the same.
+  mutable std::uintptr_t m_bits = 0;
 };
 
 static_assert(sizeof(CellText) == 8);

@@ -30,7 +30,8 @@ TEST(CellTextTest, CopiesShareAndOutliveTheOriginal) {
     EXPECT_EQ(moved.view(), copy.view());
   }
   EXPECT_EQ(copy.view(), "/home/user/a long folder name/");
-  copy = copy;
+  const CellText& itself = copy;  // a self-assignment, which the compiler would take for a slip
+  copy = itself;
   EXPECT_EQ(copy.view(), "/home/user/a long folder name/");
   copy = CellText("short");
   EXPECT_EQ(copy.view(), "short");

@@ -22,7 +22,7 @@ void EntryList::setRowCount(int rows) {
 
 const CellText& EntryList::cellText(Column column, int row) const {
   if (row < 0 || row >= m_madeRows) return kEmptyCell;
-  return rowAt(row)[column];
+  return rowAt(row)[static_cast<std::size_t>(column)];
 }
 
 std::string_view EntryList::cell(Column column, int row) const {
@@ -31,7 +31,7 @@ std::string_view EntryList::cell(Column column, int row) const {
 
 void EntryList::setCell(Column column, int row, CellText text) {
   if (row < 0) return;
-  storedRow(row)[column] = std::move(text);
+  storedRow(row)[static_cast<std::size_t>(column)] = std::move(text);
   if (m_observer != nullptr) m_observer->cellChanged(column, row);
 }
 

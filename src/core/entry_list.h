@@ -10,22 +10,25 @@
 
 namespace tavisto {
 
-/// The six columns of the entry list; their names also form the settings keys of the widths.
+/// The columns of the entry list; their names also form the settings keys of the widths.
 enum Column : int {
-  ROW_COUNT = 0,
-  DIR_PATH = 1,
-  FILE_NAME = 2,
-  DIR_PATH_AFTER = 3,
-  FILE_NAME_AFTER = 4,
-  EDIT_STATE = 5,
+  ROW_COUNT = 0,        // the row number; row 0 holds no title here
+  DIR_PATH = 1,         // the entry's folder, ending in a delimiter
+  FILE_NAME = 2,        // the entry's name
+  DIR_PATH_AFTER = 3,   // the edited folder, read back from the edit file
+  FILE_NAME_AFTER = 4,  // the edited name, read back from the edit file
+  EDIT_STATE = 5,       // the outcome of the entry's rename
+  COLUMN_COUNT,         // not a column: the number of columns
 };
 
-inline constexpr int kColumnCount = 6;
+inline constexpr int kColumnCount = COLUMN_COUNT;
 inline constexpr std::array<std::string_view, kColumnCount> kColumnNames = {
     "ROW_COUNT", "DIR_PATH", "FILE_NAME", "DIR_PATH_AFTER", "FILE_NAME_AFTER", "EDIT_STATE"};
+static_assert(!kColumnNames[kColumnCount - 1].empty(), "a name for every column");
 /// The titles in row 0; column 0 has none.
 inline constexpr std::array<std::string_view, kColumnCount> kColumnTitles = {
     "", "フォルダパス", "ファイル名", "(変更後)フォルダパス", "(変更後)ファイル名", "変更結果"};
+static_assert(!kColumnTitles[kColumnCount - 1].empty(), "a title for every column but the first");
 
 /// The entry list: a table of byte strings with a title row (row 0) and one row per entry.
 /// Cells of rows at or beyond the row count stay stored: lowering the row count hides rows,

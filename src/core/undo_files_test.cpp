@@ -199,11 +199,13 @@ TEST_F(UndoRoundTripTest, RunUndoRunRestoresAndRepeats) {
         {files, "c", files, "C"},
         {sub, "d", noDirEdit ? files : sub, "d1"},
     };
-    for (int r = 1; r <= 4; ++r) {
-      entries.setCell(DIR_PATH, r, rows[r - 1][0]);
-      entries.setCell(FILE_NAME, r, rows[r - 1][1]);
-      entries.setCell(DIR_PATH_AFTER, r, rows[r - 1][2]);
-      entries.setCell(FILE_NAME_AFTER, r, rows[r - 1][3]);
+    int r = 0;
+    for (const std::vector<std::string>& row : rows) {
+      ++r;
+      entries.setCell(DIR_PATH, r, row[0]);
+      entries.setCell(FILE_NAME, r, row[1]);
+      entries.setCell(DIR_PATH_AFTER, r, row[2]);
+      entries.setCell(FILE_NAME_AFTER, r, row[3]);
     }
     const auto original = present();
     ASSERT_EQ(ExecuteRename(workspace), 0);

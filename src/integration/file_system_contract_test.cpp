@@ -181,7 +181,7 @@ TEST_P(FileSystemContractTest, ErrorTextsAreTheSystems) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, FileSystemContractTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "InMemory" : "Real"; });
+                         [](const ::testing::TestParamInfo<bool>& kind) { return kind.param ? "InMemory" : "Real"; });
 
 }  // namespace
 }  // namespace tavisto

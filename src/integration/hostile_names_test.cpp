@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Options, HostileNamesTest,
                          ::testing::Values(Options{"NamesOnly", false, false},
                                            Options{"WholePaths", true, false},
                                            Options{"WithoutExtensions", false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // A name holding a byte that a line of the edit file cannot carry is refused before the
 // file is touched: the edit file written before stays as it was.

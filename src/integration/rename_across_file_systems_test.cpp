@@ -48,10 +48,11 @@ TEST(RenameAcrossFileSystemsTest, AMoveAcrossFileSystems) {
   entries.setRowCount(3);
   const std::vector<std::vector<std::string>> rows = {{shm, "a", files, "a"}, {shm, "b", files, "taken"}};
   for (int r = 1; r <= 2; ++r) {
-    entries.setCell(DIR_PATH, r, rows[r - 1][0]);
-    entries.setCell(FILE_NAME, r, rows[r - 1][1]);
-    entries.setCell(DIR_PATH_AFTER, r, rows[r - 1][2]);
-    entries.setCell(FILE_NAME_AFTER, r, rows[r - 1][3]);
+    const std::vector<std::string>& row = rows[static_cast<std::size_t>(r - 1)];
+    entries.setCell(DIR_PATH, r, row[0]);
+    entries.setCell(FILE_NAME, r, row[1]);
+    entries.setCell(DIR_PATH_AFTER, r, row[2]);
+    entries.setCell(FILE_NAME_AFTER, r, row[3]);
   }
   EXPECT_EQ(ExecuteRename(workspace), 1);
   EXPECT_EQ(columnCells(entries, EDIT_STATE), (std::vector<std::string>{"  ○", "×変更失敗"}));

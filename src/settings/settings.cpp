@@ -1,6 +1,7 @@
 #include "settings/settings.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
 #include <string_view>
 #include <utility>
@@ -33,7 +34,20 @@ constexpr std::array<OptionKey, kOptionCount> kOptionKeys = {{
     {"ConfilmRunQuitError", Option::ConfigConfilmRunQuitError},
 }};
 
-std::string columnKey(int column) { return "STG_ColWidths_" + std::string(kColumnNames[column]); }
+// True when every option has exactly one key, and no key is empty.
+constexpr bool oneKeyPerOption() {
+  for (int option = 0; option < kOptionCount; ++option) {
+    int keys = 0;
+    for (const OptionKey& key : kOptionKeys) {
+      if (static_cast<int>(key.option) == option && !key.key.empty()) ++keys;
+    }
+    if (keys != 1) return false;
+  }
+  return true;
+}
+static_assert(oneKeyPerOption(), "kOptionKeys names every option once");
+
+std::string columnKey(std::size_t column) { return "STG_ColWidths_" + std::string(kColumnNames[column]); }
 
 // The place k of a key named kHistoryItem followed by k in decimal (no sign, no leading
 // zero), or -1 when the key is none of them or its place is not below the capacity.
@@ -79,14 +93,14 @@ Settings readSettings(const IniFile& file, const std::vector<std::string>& defau
   settings.editorHistory = readHistory(file, settings.historyCapacity);
   if (settings.editorHistory.empty()) settings.editorHistory = defaultEditorPaths;
   for (const OptionKey& option : kOptionKeys) {
-    settings.options[static_cast<int>(option.option)] = file.readBool(kBasic, option.key, false);
+    settings.options[static_cast<std::size_t>(option.option)] = file.readBool(kBasic, option.key, false);
   }
 
   settings.left = file.readInteger(kForm, "Main_Left", settings.left);
   settings.top = file.readInteger(kForm, "Main_Top", settings.top);
   settings.width = file.readInteger(kForm, "Main_Width", settings.width);
   settings.height = file.readInteger(kForm, "Main_Height", settings.height);
-  for (int column = 0; column < kColumnCount; ++column) {
+  for (std::size_t column = 0; column < kColumnNames.size(); ++column) {
     settings.columnWidths[column] = file.readInteger(kForm, columnKey(column), settings.columnWidths[column]);
   }
   settings.splitterTop = file.readInteger(kForm, "SPL_Main_Horizontal", settings.splitterTop);
@@ -104,7 +118,7 @@ void writeSettings(IniFile& file, const Settings& settings) {
     file.writeString(kBasic, std::string(kHistoryItem) + std::to_string(place++), "\"" + path + "\"");
   }
   for (const OptionKey& option : kOptionKeys) {
-    file.writeBool(kBasic, option.key, settings.options[static_cast<int>(option.option)]);
+    file.writeBool(kBasic, option.key, settings.options[static_cast<std::size_t>(option.option)]);
   }
 
   file.eraseSection(kForm);
@@ -115,7 +129,7 @@ void writeSettings(IniFile& file, const Settings& settings) {
   file.writeInteger(kForm, "Main_Top", settings.top);
   file.writeInteger(kForm, "Main_Width", settings.width);
   file.writeInteger(kForm, "Main_Height", settings.height);
-  for (int column = 0; column < kColumnCount; ++column) {
+  for (std::size_t column = 0; column < kColumnNames.size(); ++column) {
     file.writeInteger(kForm, columnKey(column), settings.columnWidths[column]);
   }
   file.writeInteger(kForm, "SPL_Main_Horizontal", settings.splitterTop);

@@ -11,14 +11,18 @@ namespace tavisto {
 
 class IniFile;
 
+/// The width of each column when the settings file holds none.
+inline constexpr std::array<int, kColumnCount> kDefaultColumnWidths{30, 100, 100, 100, 100, 100};
+static_assert(kDefaultColumnWidths[kColumnCount - 1] > 0, "a default width for every column");
+
 /// Everything the settings file keeps from one run to the next, with its defaults.
 struct Settings {
   int historyCapacity = 10;
   std::vector<std::string> editorHistory;  // most recent first; item 0 is the current path
-  std::array<bool, kOptionCount> options{};  // indexed by static_cast<int>(Option)
+  std::array<bool, kOptionCount> options{};  // indexed by static_cast<std::size_t>(Option)
   int windowState = 0;  // 1 maximised, 2 minimised, anything else neither
   int left = 100, top = 100, width = 544, height = 399;
-  std::array<int, kColumnCount> columnWidths{30, 100, 100, 100, 100, 100};
+  std::array<int, kColumnCount> columnWidths = kDefaultColumnWidths;
   int splitterTop = 250;  // the grid's height: the splitter's distance from the client top
 };
 

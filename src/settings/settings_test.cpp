@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <random>
 #include <string>
 #include <vector>
@@ -52,8 +53,8 @@ TEST(SettingsTest, WritesEveryKeyInItsOrder) {
   Settings s;
   s.historyCapacity = 2;
   s.editorHistory = {"gedit --standalone", "\"/opt/my editor/ed\"", "vi"};
-  s.options[static_cast<int>(Option::ConfigNoDirEdit)] = true;
-  s.options[static_cast<int>(Option::ConfigConfilmRunQuitError)] = true;
+  s.options[static_cast<std::size_t>(Option::ConfigNoDirEdit)] = true;
+  s.options[static_cast<std::size_t>(Option::ConfigConfilmRunQuitError)] = true;
   s.windowState = 1;
   s.left = -8;
   s.top = 20;
@@ -114,7 +115,7 @@ TEST(SettingsTest, EveryValueComesBack) {
   s.height = 0;
   s.columnWidths = {0, 1, 2, 3, 4, 5};
   s.splitterTop = -3;
-  for (int i = 0; i < kOptionCount; ++i) {
+  for (std::size_t i = 0; i < s.options.size(); ++i) {
     SCOPED_TRACE(i);
     s.options = {};
     s.options[i] = true;
@@ -194,7 +195,7 @@ TEST(SettingsTest, ReadsTheHistoryBelowTheCapacity) {
 TEST(SettingsTest, OptionsAreNumbers) {
   Settings s = readText("[basicsetting]\n NoDirEdit = 2\nAfterQuitJustChange=true\nExRunQuit=-1\n"
                         "QuitEditorQuit=0\nNotExtension=$1\nInDirectory=on\nConfilmNameEdit=\"1\"\n");
-  auto on = [&](Option option) { return s.options[static_cast<int>(option)]; };
+  auto on = [&](Option option) { return s.options[static_cast<std::size_t>(option)]; };
   EXPECT_TRUE(on(Option::ConfigNoDirEdit));
   EXPECT_FALSE(on(Option::ConfigAfterQuitJustChange));
   EXPECT_TRUE(on(Option::ConfigExRunQuit));

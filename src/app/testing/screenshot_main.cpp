@@ -1,5 +1,9 @@
 // Takes a picture of the main window with a few entries loaded, under the X server that
-// ./test starts (TAVISTO_TEST_DISPLAY), and saves it as a PNG: window_screenshot OUT.png
+// ./test starts (TAVISTO_TEST_DISPLAY), and saves it as a PNG:
+//   window_screenshot OUT.png [RENEWED.png]
+// RENEWED.png (the README's picture) is written as well only when the environment variable
+// TAVISTO_RENEW_SCREENSHOT is 1. Exits with 77 (a skip for CTest) when no X server is given,
+// with 1 when a picture cannot be saved.
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -7,6 +11,7 @@
 #include <QTableView>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "app/entry_table_model.h"
 #include "app/main_window.h"
@@ -15,15 +20,19 @@
 #include "core/entry_list.h"
 #include "testing/temp_folder.h"
 
+namespace {
+constexpr int kSkipped = 77;  // CTest's SKIP_RETURN_CODE for this test
+}  // namespace
+
 int main(int argc, char* argv[]) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: window_screenshot OUT.png\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: window_screenshot OUT.png [RENEWED.png]\n");
     return 2;
   }
   const char* display = std::getenv("TAVISTO_TEST_DISPLAY");
   if (display == nullptr || display[0] == '\0') {
-    std::fprintf(stderr, "window_screenshot: TAVISTO_TEST_DISPLAY is not set (./test starts an Xvfb)\n");
-    return 1;
+    std::fprintf(stderr, "window_screenshot: skipped, TAVISTO_TEST_DISPLAY is not set (./test starts an Xvfb)\n");
+    return kSkipped;
   }
   setenv("DISPLAY", display, 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -59,10 +68,15 @@ int main(int argc, char* argv[]) {
   window.grid()->clearSelection();
   window.grid()->setCurrentIndex({});
   QApplication::processEvents();
-  QDir().mkpath(QFileInfo(QString::fromLocal8Bit(argv[1])).absolutePath());
-  if (!window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
-    std::fprintf(stderr, "window_screenshot: cannot save %s\n", argv[1]);
-    return 1;
+  const QPixmap picture = window.grab();
+  const char* renew = std::getenv("TAVISTO_RENEW_SCREENSHOT");
+  const int outputs = argc == 3 && renew != nullptr && std::string_view(renew) == "1" ? 2 : 1;
+  for (int i = 1; i <= outputs; ++i) {
+    QDir().mkpath(QFileInfo(QString::fromLocal8Bit(argv[i])).absolutePath());
+    if (!picture.save(QString::fromLocal8Bit(argv[i]), "PNG")) {
+      std::fprintf(stderr, "window_screenshot: cannot save %s\n", argv[i]);
+      return 1;
+    }
   }
   return 0;
 }

@@ -48,7 +48,9 @@ void abandon(pid_t pid) {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-  pthread_attr_setstacksize(&attributes, std::max<size_t>(PTHREAD_STACK_MIN, 64 * 1024));
+  // PTHREAD_STACK_MIN may be a sysconf() call, which gives -1 when it has no answer.
+  const long leastStack = PTHREAD_STACK_MIN;
+  pthread_attr_setstacksize(&attributes, std::max<size_t>(leastStack > 0 ? static_cast<size_t>(leastStack) : 0, 64 * 1024));
   // Signals meant for the program must never land on the reaper.
   sigset_t all, previous;
   sigfillset(&all);

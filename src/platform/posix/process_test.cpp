@@ -35,7 +35,7 @@ class ChildProcessWait : public testing::TestWithParam<bool> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Pidfd, ChildProcessWait, testing::Bool(),
-                         [](const auto& info) { return info.param ? "pidfd" : "waitpid"; });
+                         [](const auto& instance) { return instance.param ? "pidfd" : "waitpid"; });
 
 TEST_P(ChildProcessWait, SeesTheEndAndReaps) {
   ChildProcess child;
