@@ -7,12 +7,17 @@ namespace tavisto {
 /// Moves a file or folder from one path to another and never replaces an existing target.
 /// Returns 0, or the error number of the failure (EEXIST when the target exists).
 /// - The move is atomic where the file system can move without replacing in one step.
-/// - Where it cannot, a file moves by a second name and the removal of the first, and a
-///   folder by a move after checking that the target is absent.
-/// - Across file systems a file (or symlink) is copied to a target created exclusively, then
-///   the source is removed; a folder fails with EXDEV.
+/// - Where it cannot, a file moves by a second name and the removal of the first; a folder,
+///   or a file where hard links fail, first takes the target by creating it exclusively (an
+///   empty file or folder), then moves onto that. Whatever appears at the target first makes
+///   the move fail.
+/// - Across file systems a file is copied to a temporary name in the target's folder and
+///   moved into place only once complete and synced, then the source is removed; a symlink
+///   is made anew; a folder fails with EXDEV. Killed meanwhile, at worst a file named
+///   ".~tavisto-copy-..." is left, never a partial file under the target's name.
 /// - A target that is the source itself under another letter case (a case-insensitive file
-///   system) is renamed in place.
+///   system) is renamed in place, or through a temporary name in its folder
+///   (".~tavisto-move-...") where the file system cannot do it in one step.
 /// A path holding a NUL byte names no file the system could reach: EINVAL.
 int moveFile(const std::string& from, const std::string& to);
 

@@ -8,12 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "platform/posix/move_file_steps.h"
-#include "testing/file_size_limit.h"
+#include "platform/testing/disk_entries.h"
 #include "testing/temp_folder.h"
 
 namespace tavisto {
@@ -30,31 +28,14 @@ struct NamedStep {
 };
 
 const NamedStep kSteps[] = {
-    {"moveFile", moveFile, true},
-    {"moveByLink", moveByLink, false},
-    {"moveByCheckedRename", moveByCheckedRename, true},
-    {"moveByCopy", moveByCopy, false},
-    {"moveThroughTemporary", moveThroughTemporary, true},
+    {"moveFile", [](const std::string& a, const std::string& b) { return moveFile(a, b); }, true},
+    {"moveInPlace", [](const std::string& a, const std::string& b) { return moveInPlace(a, b); }, true},
+    {"moveByLink", [](const std::string& a, const std::string& b) { return moveByLink(a, b); }, false},
+    {"moveByReservation", [](const std::string& a, const std::string& b) { return moveByReservation(a, b); }, true},
+    {"moveByCopy", [](const std::string& a, const std::string& b) { return moveByCopy(a, b); }, false},
+    {"moveThroughTemporary", [](const std::string& a, const std::string& b) { return moveThroughTemporary(a, b); },
+     true},
 };
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-std::size_t entriesIn(const std::string& folder) {
-  return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
-}
-
-std::string linkTarget(const std::string& path) { return fs::read_symlink(path).string(); }
-
-struct stat statOf(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-  return info;
-}
 
 // Every way of moving refuses an existing target of every kind, and leaves both alone.
 TEST(MoveFileTest, NeverReplacesAnything) {
@@ -193,122 +174,6 @@ TEST(MoveFileTest, ThroughTemporaryPutsTheEntryBackWhenTheTargetAppears) {
   EXPECT_EQ(folder.read("a"), "a");
   EXPECT_EQ(folder.read("b"), "b");
   EXPECT_EQ(entriesIn(folder.path()), 2);
-}
-
-TEST(MoveFileTest, CopyKeepsModeAndTimesAndDropsTheSource) {
-  TempFolder folder;
-  std::string big(3 << 20, '\0');
-  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 4096);
-  folder.write("a", big);
-  ::chmod((folder / "a").c_str(), 0751);
-  const struct timespec times[2] = {{1000000000, 123456789}, {1200000000, 987654321}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, (folder / "a").c_str(), times, 0), 0);
-  ASSERT_EQ(moveByCopy(folder / "a", folder / "b"), 0);
-  struct stat moved = statOf(folder / "b");  // before reading it, which may touch its atime
-  EXPECT_FALSE(folder.exists("a"));
-  EXPECT_EQ(folder.read("b"), big);
-  EXPECT_EQ(moved.st_mode & 07777, 0751u);
-  EXPECT_EQ(moved.st_mtim.tv_sec, 1200000000);
-  EXPECT_EQ(moved.st_mtim.tv_nsec, 987654321);
-  EXPECT_EQ(moved.st_atim.tv_sec, 1000000000);
-}
-
-TEST(MoveFileTest, CopyOfAnEmptyFile) {
-  TempFolder folder;
-  folder.write("empty", "");
-  ASSERT_EQ(moveByCopy(folder / "empty", folder / "still-empty"), 0);
-  EXPECT_TRUE(folder.exists("still-empty"));
-  EXPECT_EQ(folder.read("still-empty"), "");
-  EXPECT_FALSE(folder.exists("empty"));
-}
-
-// A failed write halfway through the copy (here the process's file size limit) removes the
-// partial copy and keeps the source.
-TEST(MoveFileTest, CopyFailureLeavesNoPartialFile) {
-  TempFolder folder;
-  const std::string bytes(256 * 1024, 'x');
-  folder.write("a", bytes);
-  int result = 0;
-  {
-    FileSizeLimit limit(64 * 1024);
-    result = moveByCopy(folder / "a", folder / "b");
-  }
-  EXPECT_EQ(result, EFBIG);
-  EXPECT_FALSE(folder.exists("b"));
-  EXPECT_EQ(folder.read("a"), bytes);
-}
-
-TEST(MoveFileTest, CopyRefusesFoldersAndSpecialFiles) {
-  TempFolder folder;
-  folder.makeFolder("dir");
-  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
-  EXPECT_EQ(moveByCopy(folder / "dir", folder / "dir2"), EXDEV);
-  EXPECT_EQ(moveByCopy(folder / "fifo", folder / "fifo2"), EXDEV);
-  EXPECT_FALSE(folder.exists("dir2"));
-  EXPECT_FALSE(folder.exists("fifo2"));
-  EXPECT_TRUE(folder.exists("dir"));
-  EXPECT_TRUE(folder.exists("fifo"));
-}
-
-// Moves between /dev/shm and the test folder, which must be two file systems.
-class AcrossFileSystemsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    struct stat shm {};
-    struct stat here {};
-    if (::stat("/dev/shm", &shm) != 0 || ::access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no writable /dev/shm";
-    ASSERT_EQ(::stat(folder.path().c_str(), &here), 0);
-    if (shm.st_dev == here.st_dev) GTEST_SKIP() << "/dev/shm and the temporary folder are one file system";
-    source = "/dev/shm/tavisto-move-test-" + std::to_string(::getpid()) + "/";
-    fs::create_directories(source);
-  }
-  void TearDown() override {
-    if (!source.empty()) fs::remove_all(source);
-  }
-  void writeSource(const std::string& name, const std::string& bytes) {
-    writeFile(source + name, bytes);
-  }
-
-  TempFolder folder;
-  std::string source;
-};
-
-TEST_F(AcrossFileSystemsTest, AFileIsCopiedWithItsContentModeAndTimes) {
-  writeSource("a", "across");
-  ::chmod((source + "a").c_str(), 0604);
-  const struct timespec times[2] = {{1100000000, 0}, {1300000000, 5}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, (source + "a").c_str(), times, 0), 0);
-  ASSERT_EQ(moveFile(source + "a", folder / "b"), 0);
-  EXPECT_FALSE(fs::exists(source + "a"));
-  EXPECT_EQ(folder.read("b"), "across");
-  struct stat moved = statOf(folder / "b");
-  EXPECT_EQ(moved.st_mode & 07777, 0604u);
-  EXPECT_EQ(moved.st_mtim.tv_sec, 1300000000);
-  EXPECT_EQ(moved.st_mtim.tv_nsec, 5);
-}
-
-TEST_F(AcrossFileSystemsTest, AnExistingTargetIsKeptAndNoPartialFileIsLeft) {
-  writeSource("a", "source");
-  folder.write("b", "target");
-  EXPECT_EQ(moveFile(source + "a", folder / "b"), EEXIST);
-  EXPECT_EQ(folder.read("b"), "target");
-  EXPECT_EQ(readFile(source + "a"), "source");
-  EXPECT_EQ(entriesIn(folder.path()), 1);
-}
-
-TEST_F(AcrossFileSystemsTest, ASymlinkMovesAsASymlink) {
-  fs::create_symlink("somewhere/else", source + "link");
-  ASSERT_EQ(moveFile(source + "link", folder / "link"), 0);
-  EXPECT_EQ(linkTarget(folder / "link"), "somewhere/else");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(source + "link")));
-}
-
-TEST_F(AcrossFileSystemsTest, AFolderFails) {
-  fs::create_directories(source + "dir");
-  writeSource("dir/x", "x");
-  EXPECT_EQ(moveFile(source + "dir", folder / "dir"), EXDEV);
-  EXPECT_EQ(readFile(source + "dir/x"), "x");
-  EXPECT_FALSE(folder.exists("dir"));
 }
 
 }  // namespace

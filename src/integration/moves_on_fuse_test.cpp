@@ -1,0 +1,254 @@
+// Moves on FUSE file systems from Debian that refuse RENAME_NOREPLACE: bindfs over a folder
+// (hard links work) and exFAT (no hard links; it folds letter case and gives each spelling
+// its own inode number). The test mounts each itself and is skipped, saying why, where it
+// cannot (no /dev/fuse, no right to mount, a program missing).
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/move_file.h"
+#include "testing/temp_folder.h"
+
+namespace tavisto {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::string output(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
+    ::pclose(pipe);
+  }
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+std::string shellWord(const std::string& path) { return "'" + path + "'"; }
+
+bool has(const char* program) { return run(std::string("command -v ") + program); }
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::set<std::string> listing(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A FUSE file system mounted at root() for one test, unmounted afterwards.
+class FuseTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (!m_mounted) return;
+    if (!run("umount " + shellWord(m_mountPoint))) run("fusermount -u " + shellWord(m_mountPoint));
+    if (!m_loopDevice.empty()) run("losetup -d " + m_loopDevice);
+  }
+
+  // Mounts with the command given the mount point's path last; skips where that cannot be.
+  void mount(const std::string& command, const std::string& name) {
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no usable /dev/fuse: " << name << " not mounted";
+    m_mountPoint = m_folder / "mount";
+    fs::create_directory(m_mountPoint);
+    if (!run(command + " " + shellWord(m_mountPoint))) GTEST_SKIP() << name << " could not be mounted here";
+    m_mounted = true;
+    root = m_mountPoint + "/";
+    const std::string probe = root + "probe";
+    std::ofstream(probe) << "p";
+    const int refused = ::renameat2(AT_FDCWD, probe.c_str(), AT_FDCWD, (root + "probe2").c_str(), RENAME_NOREPLACE);
+    const int error = errno;
+    fs::remove(root + "probe");
+    fs::remove(root + "probe2");
+    if (refused == 0 || error != EINVAL) GTEST_SKIP() << name << " takes RENAME_NOREPLACE on this kernel";
+  }
+
+  void mountBindfs() {
+    if (!has("bindfs")) GTEST_SKIP() << "bindfs is not installed (scripts/setup-packages)";
+    m_folder.makeFolder("under");
+    mount("bindfs " + shellWord(m_folder / "under"), "bindfs");
+  }
+
+  void mountExfat() {
+    if (!has("mkfs.exfat") || !has("mount.exfat-fuse") || !has("losetup")) {
+      GTEST_SKIP() << "exfatprogs, exfat-fuse or losetup is not installed (scripts/setup-packages)";
+    }
+    const std::string image = m_folder / "exfat.img";
+    std::ofstream(image).close();
+    fs::resize_file(image, 32 << 20);
+    if (!run("mkfs.exfat " + shellWord(image))) GTEST_SKIP() << "mkfs.exfat failed";
+    m_loopDevice = output("losetup -f --show " + shellWord(image));
+    if (m_loopDevice.empty()) GTEST_SKIP() << "no loop device for the exFAT image";
+    mount("mount.exfat-fuse " + m_loopDevice, "exFAT");
+    if (!m_mounted) run("losetup -d " + m_loopDevice);
+  }
+
+  std::string root;  // the mounted file system, ending with '/'
+
+ private:
+  TempFolder m_folder;
+  std::string m_mountPoint;
+  std::string m_loopDevice;
+  bool m_mounted = false;
+};
+
+// Moves of many sources race another thread that creates each target exclusively. For each
+// target one side wins: either the move took it and the other's create failed, or the other
+// made it first and the move failed; never are both told they won, and nothing is lost.
+void raceForTargets(const std::string& root, bool folders) {
+  constexpr int kRounds = 400;
+  const auto source = [&](int i) { return root + "source-" + std::to_string(i); };
+  const auto target = [&](int i) { return root + "target-" + std::to_string(i); };
+  for (int i = 0; i < kRounds; ++i) {
+    if (folders) {
+      fs::create_directory(source(i));
+      std::ofstream(source(i) + "/inside") << "source " << i;
+    } else {
+      std::ofstream(source(i)) << "source " << i;
+    }
+  }
+  std::vector<int> moved(kRounds, -1);
+  std::vector<char> intruded(kRounds, 0);
+  // Round by round: the move starts, and the other thread creates the target after a random
+  // pause of up to a few hundred microseconds, so that its create falls before, within and
+  // after the move's steps.
+  std::atomic<int> started{-1};
+  std::atomic<int> intruderDone{-1};
+  std::thread intruder([&] {
+    std::mt19937 random(12345);
+    for (int i = 0; i < kRounds; ++i) {
+      while (started < i) std::this_thread::yield();
+      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(random() % 400);
+      while (std::chrono::steady_clock::now() < until) {
+      }
+      if (folders) {
+        intruded[static_cast<std::size_t>(i)] = ::mkdir(target(i).c_str(), 0700) == 0;
+      } else if (int fd = ::open(target(i).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) {
+        intruded[static_cast<std::size_t>(i)] = 1;
+        const std::string mark = "theirs " + std::to_string(i);
+        EXPECT_EQ(::write(fd, mark.data(), mark.size()), static_cast<ssize_t>(mark.size()));
+        ::close(fd);
+      }
+      intruderDone = i;
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    started = i;
+    moved[static_cast<std::size_t>(i)] = moveFile(source(i), target(i));
+    while (intruderDone < i) std::this_thread::yield();
+  }
+  intruder.join();
+
+  int movesWon = 0;
+  for (int i = 0; i < kRounds; ++i) {
+    SCOPED_TRACE(i);
+    const int result = moved[static_cast<std::size_t>(i)];
+    const bool theirs = intruded[static_cast<std::size_t>(i)] != 0;
+    const std::string mine = "source " + std::to_string(i);
+    if (result == 0) {
+      ++movesWon;
+      EXPECT_FALSE(theirs) << "the move replaced what another program had just made";
+      EXPECT_FALSE(fs::exists(source(i)));
+      EXPECT_EQ(readAll(folders ? target(i) + "/inside" : target(i)), mine);
+      continue;
+    }
+    EXPECT_EQ(result, EEXIST);
+    EXPECT_TRUE(theirs);
+    EXPECT_EQ(readAll(folders ? source(i) + "/inside" : source(i)), mine);
+    if (folders) {
+      EXPECT_TRUE(fs::is_empty(target(i)));
+    } else {
+      EXPECT_EQ(readAll(target(i)), "theirs " + std::to_string(i));
+    }
+  }
+  // Nothing was left behind, neither a reservation nor a temporary name.
+  EXPECT_EQ(listing(root).size(), static_cast<std::size_t>(kRounds + (kRounds - movesWon)));
+}
+
+TEST_F(FuseTest, BindfsRaceForFileTargets) {
+  mountBindfs();
+  if (IsSkipped()) return;
+  raceForTargets(root, false);
+}
+
+TEST_F(FuseTest, BindfsRaceForFolderTargets) {
+  mountBindfs();
+  if (IsSkipped()) return;
+  raceForTargets(root, true);
+}
+
+TEST_F(FuseTest, ExfatRaceForFileTargets) {
+  mountExfat();
+  if (IsSkipped()) return;
+  raceForTargets(root, false);
+}
+
+TEST_F(FuseTest, ExfatRaceForFolderTargets) {
+  mountExfat();
+  if (IsSkipped()) return;
+  raceForTargets(root, true);
+}
+
+// Names that differ only in letter case are one entry on exFAT, under two inode numbers.
+TEST_F(FuseTest, ExfatCaseOnlyRenames) {
+  mountExfat();
+  if (IsSkipped()) return;
+  struct Case {
+    const char* from;
+    const char* to;
+    bool folder;
+  };
+  const Case cases[] = {
+      {"a.txt", "A.txt", false},
+      {"Mixed Case.TXT", "mixed case.txt", false},
+      {"dir", "DIR", true},
+      {"\xC3\xA9t\xC3\xA9.txt", "\xC3\x89T\xC3\x89.txt", false},  // été, ÉTÉ
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    const std::string from = root + c.from;
+    const std::string to = root + c.to;
+    const std::string inside = c.folder ? from + "/inside" : from;
+    if (c.folder) fs::create_directory(from);
+    std::ofstream(inside) << "kept";
+    ASSERT_EQ(moveFile(from, to), 0);
+    EXPECT_EQ(listing(root), std::set<std::string>{c.to});
+    EXPECT_EQ(readAll(c.folder ? to + "/inside" : to), "kept");
+    fs::remove_all(to);
+  }
+}
+
+// Another file that the target's spelling folds onto is still never replaced.
+TEST_F(FuseTest, ExfatFoldedTargetOfAnotherFileIsKept) {
+  mountExfat();
+  if (IsSkipped()) return;
+  std::ofstream(root + "a.txt") << "a";
+  std::ofstream(root + "b.txt") << "b";
+  EXPECT_EQ(moveFile(root + "b.txt", root + "A.TXT"), EEXIST);
+  EXPECT_EQ(listing(root), (std::set<std::string>{"a.txt", "b.txt"}));
+  EXPECT_EQ(readAll(root + "a.txt"), "a");
+  EXPECT_EQ(readAll(root + "b.txt"), "b");
+}
+
+}  // namespace
+}  // namespace tavisto
