@@ -55,8 +55,9 @@ class ProgramTest : public ::testing::Test {
     return process.waitForFinished(milliseconds) && process.exitStatus() == QProcess::NormalExit;
   }
 
-  /// Clicks the error box of a program started on the X server away, as the user does; false
-  /// when no box came up.
+  /// Clicks the error box of a program started on the X server away, as the user does, again
+  /// while it stays (a request that comes as the box is being shown can be lost); false when
+  /// no box came up or it would not go.
   static bool closeErrorBox(QProcess& program) {
     const QByteArray display = qgetenv("TAVISTO_TEST_DISPLAY");
     const QString pid = QString::number(program.processId());
@@ -69,18 +70,27 @@ class ProgramTest : public ::testing::Test {
       tool.waitForFinished(5000);
       return QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     };
-    QString box;
-    for (QDeadlineTimer deadline(10000); box.isEmpty() && !deadline.hasExpired(); QThread::msleep(100)) {
+    auto findBox = [&] {
       for (const QString& window : xdotool({"search", "--onlyvisible", "--pid", pid, "Tavisto"})) {
-        if (xdotool({"getwindowname", window}).value(0) == "Tavisto") box = window;
+        if (xdotool({"getwindowname", window}).value(0) == "Tavisto") return window;
       }
+      return QString();
+    };
+    bool clicked = false;
+    for (QDeadlineTimer deadline(10000); !deadline.hasExpired(); QThread::msleep(100)) {
+      const QString box = findBox();
+      if (box.isEmpty()) {
+        if (clicked) return true;
+        continue;
+      }
+      // The user's click is a close request to the box.
+      qputenv("DISPLAY", display);
+      requestWindowClose(box.toUInt(), static_cast<int>(program.processId()));
+      qunsetenv("DISPLAY");
+      clicked = true;
+      QThread::msleep(400);
     }
-    if (box.isEmpty()) return false;
-    // The user's click is a close request to the box.
-    qputenv("DISPLAY", display);
-    requestWindowClose(box.toUInt(), static_cast<int>(program.processId()));
-    qunsetenv("DISPLAY");
-    return true;
+    return false;
   }
 
   /// Waits until the program has written text to its standard error; all it wrote.
