@@ -14,8 +14,8 @@ namespace tavisto {
 namespace {
 
 // Opens the per-user fallback folder, making it with mode 0700 when missing: a folder (not a
-// link to one) owned by the user and closed to everyone else, so that no other user can have put anything inside. -1 with
-// errno set when it is missing and cannot be made, or is not such a folder.
+// link to one) owned by the user and closed to everyone else, so that no other user can have
+// put anything inside. -1 with errno set when it cannot be made or is not such a folder.
 int openFallbackFolder(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return -1;
   int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
