@@ -12,6 +12,7 @@
 #include "core/entry_list.h"
 #include "core/error.h"
 #include "core/line_reader.h"
+#include "core/path_parts.h"
 #include "core/workspace.h"
 #include "fuzz_support.h"
 #include "testing/recording_user_interface.h"
@@ -52,6 +53,24 @@ void checkLineReader(std::string_view file, std::size_t chunk, unsigned blockSel
   TAVISTO_FUZZ_CHECK(!reader.next(line) && line.empty());
 }
 
+bool longerThanAPath(const std::string& line) { return line.size() > kLongestPath; }
+
+// The reader refuses a file bigger than the entries' paths could be (a path of the longest
+// length and a CR LF each), and a line longer than a path.
+bool refused(std::string_view file, int entryCount, const std::vector<std::string>& lines) {
+  return file.size() > static_cast<std::size_t>(entryCount) * (kLongestPath + 2) ||
+         std::any_of(lines.begin(), lines.end(), longerThanAPath);
+}
+
+bool loadRaises(Workspace& workspace) {
+  try {
+    LoadFromEditFile(workspace);
+  } catch (const Error&) {
+    return true;
+  }
+  return false;
+}
+
 void checkLoad(std::string_view file, std::size_t chunk, bool notExtension, bool answerOk,
                int entryCount, const std::vector<std::string>& lines) {
   // Rows past the entries are there too: the lines beyond the last entry land in them.
@@ -72,6 +91,16 @@ void checkLoad(std::string_view file, std::size_t chunk, bool notExtension, bool
   fs.addFile(kEditFile, file, chunk);
   Workspace workspace{entries, ui, fs, kProgramFolder};
 
+  if (refused(file, entryCount, lines)) {
+    // Refused before any cell changed.
+    TAVISTO_FUZZ_CHECK(loadRaises(workspace));
+    TAVISTO_FUZZ_CHECK(ui.questions.empty());
+    for (int row = 1; row <= rows; ++row) {
+      TAVISTO_FUZZ_CHECK(entries.cell(DIR_PATH_AFTER, row) == "before/");
+      TAVISTO_FUZZ_CHECK(entries.cell(FILE_NAME_AFTER, row) == "before");
+    }
+    return;
+  }
   const int result = LoadFromEditFile(workspace);
   const bool matching = static_cast<int>(lines.size()) == entryCount;
   TAVISTO_FUZZ_CHECK(ui.questions.size() == (matching ? 0u : 1u));
@@ -98,6 +127,7 @@ void checkRoundTrip(std::size_t chunk, bool withFolders, bool notExtension,
   EntryList& entries = scratch.list;
   entries.setRowCount(static_cast<int>(lines.size()) + 1);
   int firstWithTab = 0;
+  bool tooLong = false;  // a written line is longer than a path, which the reader refuses
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
     auto [folder, name] = splitPath(lines[i]);
@@ -108,6 +138,7 @@ void checkRoundTrip(std::size_t chunk, bool withFolders, bool notExtension,
     if (withFolders) written.insert(0, folder);
     const bool tab = written.find('\t') != std::string::npos;
     if (tab && firstWithTab == 0) firstWithTab = row;
+    tooLong = tooLong || longerThanAPath(written);
   }
   RecordingUserInterface ui;
   ui.setOption(Option::ConfigNoDirEdit, withFolders);
@@ -125,6 +156,10 @@ void checkRoundTrip(std::size_t chunk, bool withFolders, bool notExtension,
     return;
   }
   fs.addFile(kEditFile, fs.contents(kEditFile), chunk);
+  if (tooLong) {
+    TAVISTO_FUZZ_CHECK(loadRaises(workspace));
+    return;
+  }
   TAVISTO_FUZZ_CHECK(LoadFromEditFile(workspace) == 0);
   TAVISTO_FUZZ_CHECK(ui.questions.empty());
   for (int row = 1; row <= static_cast<int>(lines.size()); ++row) {

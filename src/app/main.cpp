@@ -1,5 +1,5 @@
-// Program start: the single-instance guard, the session and its window, the command-line
-// cycle, the event loop.
+// Program start: the single-instance and program-folder guards, the session and its window,
+// the command-line cycle, the event loop.
 #include <QApplication>
 #include <cstdio>
 #include <new>
@@ -15,21 +15,37 @@
 #include "platform/default_editors.h"
 #include "platform/instance_lock.h"
 #include "platform/program_folder.h"
+#include "platform/system_error.h"
 
 namespace {
 
 constexpr const char* kOutOfMemory = "メモリが不足しています";
 
+// Ends the start: the message on standard error and in the error box, exit status 1.
+int failStart(QWidget* parent, const std::string& message) {
+  std::fprintf(stderr, "tavisto: %s\n", message.c_str());
+  tavisto::showErrorBox(parent, message);
+  return 1;
+}
+
 int run(int argc, char* argv[]) {
-  // The guard lives as long as the process; a second copy ends at once and shows nothing.
+  // The guards live as long as the process; a second copy ends at once and shows nothing.
+  // The program folder's guard holds even where the single-instance guard cannot be had.
   static tavisto::InstanceLock guard;
   if (guard.acquire() == tavisto::InstanceLock::Result::HeldElsewhere) return 0;
+  static tavisto::InstanceLock folderGuard;
+  const tavisto::InstanceLock::Result folderLock = folderGuard.lockProgramFolder(tavisto::programFolder());
+  if (folderLock == tavisto::InstanceLock::Result::HeldElsewhere) return 0;
 
   // Every argument is a path, never an option of ours or of Qt's: Qt sees only the program name.
   std::vector<std::string> paths(argv + 1, argv + argc);
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
   QApplication::setApplicationName(QStringLiteral("Tavisto"));
+  if (folderLock == tavisto::InstanceLock::Result::Unavailable) {
+    return failStart(nullptr, "プログラムフォルダ " + tavisto::programFolder() + " をロックできません (" +
+                                  tavisto::systemErrorText(folderGuard.error()) + ")");
+  }
 
   // The session outlives the window, whose grid shows the session's list.
   tavisto::Session session(tavisto::programFolder());
@@ -44,11 +60,7 @@ int run(int argc, char* argv[]) {
     } catch (const std::bad_alloc&) {
       failure = kOutOfMemory;
     }
-    if (!failure.empty()) {
-      std::fprintf(stderr, "tavisto: %s\n", failure.c_str());
-      tavisto::showErrorBox(&window, failure);
-      return 1;
-    }
+    if (!failure.empty()) return failStart(&window, failure);
   }
   // A window closed during the cycle (by the user or the automatic quit) ends the program.
   if (window.isClosed()) return 0;

@@ -5,8 +5,11 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "testing/temp_folder.h"
 #include "platform/x11_windows.h"
@@ -38,6 +41,7 @@ class ProgramTest : public ::testing::Test {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", platform);
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder / "runtime"));
+    environment.insert(extraEnvironment);
     environment.remove("DISPLAY");
     if (QString(platform) == "xcb") environment.insert("DISPLAY", qEnvironmentVariable("TAVISTO_TEST_DISPLAY"));
     process->setProcessEnvironment(environment);
@@ -51,7 +55,56 @@ class ProgramTest : public ::testing::Test {
     return process.waitForFinished(milliseconds) && process.exitStatus() == QProcess::NormalExit;
   }
 
+  /// Clicks the error box of a program started on the X server away, as the user does, again
+  /// while it stays (a request that comes as the box is being shown can be lost); false when
+  /// no box came up or it would not go.
+  static bool closeErrorBox(QProcess& program) {
+    const QByteArray display = qgetenv("TAVISTO_TEST_DISPLAY");
+    const QString pid = QString::number(program.processId());
+    QProcessEnvironment withDisplay = QProcessEnvironment::systemEnvironment();
+    withDisplay.insert("DISPLAY", QString::fromLatin1(display));
+    auto xdotool = [&](const QStringList& arguments) {
+      QProcess tool;
+      tool.setProcessEnvironment(withDisplay);
+      tool.start("xdotool", arguments);
+      tool.waitForFinished(5000);
+      return QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    };
+    auto findBox = [&] {
+      for (const QString& window : xdotool({"search", "--onlyvisible", "--pid", pid, "Tavisto"})) {
+        if (xdotool({"getwindowname", window}).value(0) == "Tavisto") return window;
+      }
+      return QString();
+    };
+    bool clicked = false;
+    for (QDeadlineTimer deadline(10000); !deadline.hasExpired(); QThread::msleep(100)) {
+      const QString box = findBox();
+      if (box.isEmpty()) {
+        if (clicked) return true;
+        continue;
+      }
+      // The user's click is a close request to the box.
+      qputenv("DISPLAY", display);
+      requestWindowClose(box.toUInt(), static_cast<int>(program.processId()));
+      qunsetenv("DISPLAY");
+      clicked = true;
+      QThread::msleep(400);
+    }
+    return false;
+  }
+
+  /// Waits until the program has written text to its standard error; all it wrote.
+  static std::string waitForError(QProcess& program, const std::string& text, int milliseconds) {
+    std::string errors;
+    for (QDeadlineTimer deadline(milliseconds); errors.find(text) == std::string::npos && !deadline.hasExpired();) {
+      program.waitForReadyRead(100);
+      errors += program.readAllStandardError().toStdString();
+    }
+    return errors;
+  }
+
   TempFolder folder;
+  QProcessEnvironment extraEnvironment;  // set for the programs started after
 };
 
 const char* kAppendX = "sed -i 's/\\r$/_x\\r/' \"$1\"";
@@ -117,27 +170,8 @@ TEST_F(ProgramTest, AnEditorThatCannotStartEndsTheStartWithStatusOne) {
   const std::string before = folder.read("tavisto.ini");
   folder.write("files/a", "a");
   auto program = start({QString::fromStdString(folder / "files/a")}, "xcb");
-  // The error box waits for its OK; the user's click is a close request to the box.
-  const QString pid = QString::number(program->processId());
-  QProcessEnvironment withDisplay = QProcessEnvironment::systemEnvironment();
-  withDisplay.insert("DISPLAY", QString::fromLatin1(display));
-  auto xdotool = [&](const QStringList& arguments) {
-    QProcess tool;
-    tool.setProcessEnvironment(withDisplay);
-    tool.start("xdotool", arguments);
-    tool.waitForFinished(5000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-  };
-  QString box;
-  for (QDeadlineTimer deadline(10000); box.isEmpty() && !deadline.hasExpired(); QThread::msleep(100)) {
-    for (const QString& window : xdotool({"search", "--onlyvisible", "--pid", pid, "Tavisto"})) {
-      if (xdotool({"getwindowname", window}).value(0) == "Tavisto") box = window;
-    }
-  }
-  ASSERT_FALSE(box.isEmpty()) << "no error box";
-  qputenv("DISPLAY", display);
-  requestWindowClose(box.toUInt(), static_cast<int>(program->processId()));
-  qunsetenv("DISPLAY");
+  // The error box waits for its OK.
+  ASSERT_TRUE(closeErrorBox(*program)) << "no error box";
   ASSERT_TRUE(finishes(*program));
   EXPECT_EQ(program->exitCode(), 1);
   const std::string errors = program->readAllStandardError().toStdString();
@@ -160,6 +194,117 @@ TEST_F(ProgramTest, ASecondCopyEndsAtOnceAndLeavesTheFirstAlone) {
   EXPECT_EQ(first->state(), QProcess::Running);
   first->kill();
   first->waitForFinished(5000);
+}
+
+TEST_F(ProgramTest, TwoCopiesNeverShareAProgramFolderWhateverTheirRuntimeFolders) {
+  struct Case {
+    const char* name;
+    std::function<void()> before;        // before the first copy
+    std::function<void()> beforeSecond;  // before the second copy
+  };
+  const auto unusableRuntime = [&] {
+    folder.makeFolder("tmp");
+    extraEnvironment.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder / "missing"));
+    extraEnvironment.insert("TMPDIR", QString::fromStdString(folder / "tmp"));
+  };
+  const Case cases[] = {
+      {"no runtime folder: the per-user temporary folder", unusableRuntime, [] {}},
+      {"no runtime folder, a file planted in the temporary folder",
+       [&] {
+         unusableRuntime();
+         folder.write("tmp/tavisto-" + std::to_string(::getuid()), "planted");
+       },
+       [] {}},
+      {"a runtime folder each", [] {},
+       [&] {
+         folder.makeFolder("runtime2");
+         ::chmod((folder / "runtime2").c_str(), 0700);
+         extraEnvironment.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder / "runtime2"));
+       }},
+  };
+  writeSettings(writeEditor("exit 0"), "");
+  folder.write("files/a", "a");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    extraEnvironment = QProcessEnvironment();
+    c.before();
+    auto first = start({});
+    // The first copy holds its guards once its window is up; give it that moment.
+    QThread::msleep(800);
+    ASSERT_EQ(first->state(), QProcess::Running) << first->readAllStandardError().toStdString();
+    c.beforeSecond();
+    auto second = start({QString::fromStdString(folder / "files/a")});
+    ASSERT_TRUE(finishes(*second, 5000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(second->readAllStandardError().toStdString(), "");
+    EXPECT_FALSE(folder.exists("~tmp.txt")) << "the second copy ran a cycle";
+    EXPECT_EQ(first->state(), QProcess::Running);
+    first->kill();
+    first->waitForFinished(5000);
+  }
+}
+
+TEST_F(ProgramTest, ACopyThatCannotLockItsProgramFolderSaysSoAndTouchesNothing) {
+  if (qgetenv("TAVISTO_TEST_DISPLAY").isEmpty()) GTEST_SKIP() << "needs the X server that ./test starts (TAVISTO_TEST_DISPLAY)";
+  writeSettings(writeEditor(kAppendX), "AfterQuitJustChange=1\nExRunQuit=1\nConfilmNameEdit=1\n");
+  const std::string settings = folder.read("tavisto.ini");
+  folder.write("files/a", "a");
+  folder.makeFolder(".tavisto.lock");
+  auto program = start({QString::fromStdString(folder / "files/a")}, "xcb");
+  ASSERT_TRUE(closeErrorBox(*program)) << "no error box";
+  ASSERT_TRUE(finishes(*program));
+  EXPECT_EQ(program->exitCode(), 1);
+  const std::string errors = program->readAllStandardError().toStdString();
+  EXPECT_NE(errors.find("tavisto: プログラムフォルダ " + folder.path() + " をロックできません ("), std::string::npos) << errors;
+  EXPECT_EQ(folder.read("files/a"), "a");
+  EXPECT_FALSE(folder.exists("files/a_x"));
+  EXPECT_FALSE(folder.exists("~tmp.txt"));
+  EXPECT_EQ(folder.read("tavisto.ini"), settings);
+}
+
+TEST_F(ProgramTest, WhatTheEditorLeavesInPlaceOfTheEditFileIsRefusedAtOnce) {
+  struct Case {
+    const char* name;
+    const char* editor;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a FIFO", "rm \"$1\" && mkfifo \"$1\"", "ファイルの操作に失敗しました ("},
+      {"a link to /dev/zero", "ln -sf /dev/zero \"$1\"", "ファイルの操作に失敗しました ("},
+      {"a line one byte longer than a path", "head -c 4097 /dev/zero | tr '\\0' n >\"$1\"",
+       "編集用テキストファイルの行が長すぎて名前になりません ( 1 行目が 4096 バイトを超えています )"},
+      {"a 1 GiB line (a sparse file)", "truncate -s 1G \"$1\"", "編集用テキストファイルが大きすぎます ( 1073741824 バイト"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeSettings(writeEditor(c.editor), "AfterQuitJustChange=1\nExRunQuit=1\nConfilmNameEdit=1\n");
+    folder.write("files/a", "a");
+    auto program = start({QString::fromStdString(folder / "files/a")});
+    // The error box waits for an OK that no one gives on the offscreen platform; the message
+    // on standard error comes just before it.
+    const std::string errors = waitForError(*program, c.error, 10000);
+    EXPECT_NE(errors.find(std::string("tavisto: ") + c.error), std::string::npos) << errors;
+    program->kill();
+    program->waitForFinished(5000);
+    EXPECT_EQ(folder.read("files/a"), "a");
+    EXPECT_FALSE(folder.exists("~tmp_old.txt"));
+    ::unlink((folder / "~tmp.txt").c_str());
+  }
+}
+
+TEST_F(ProgramTest, ALinkInPlaceOfTheEditFileIsReplacedNotFollowed) {
+  writeSettings(writeEditor(kAppendX), "AfterQuitJustChange=1\nExRunQuit=1\nConfilmNameEdit=1\n");
+  folder.write("target", "kept");
+  ASSERT_EQ(::symlink((folder / "target").c_str(), (folder / "~tmp.txt").c_str()), 0);
+  folder.write("files/a", "a");
+  auto program = start({QString::fromStdString(folder / "files/a")});
+  ASSERT_TRUE(finishes(*program)) << program->readAllStandardError().toStdString();
+  EXPECT_EQ(program->exitCode(), 0);
+  EXPECT_EQ(folder.read("target"), "kept");
+  EXPECT_EQ(folder.read("files/a_x"), "a");
+  struct stat info;
+  ASSERT_EQ(::lstat((folder / "~tmp.txt").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
 }
 
 }  // namespace

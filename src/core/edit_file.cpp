@@ -1,10 +1,12 @@
 #include "core/edit_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/decimal_text.h"
 #include "core/entry_list.h"
@@ -30,6 +32,8 @@ constexpr std::string_view kReceivedStatus = "エディタからデータを受�
 constexpr std::string_view kLineCountCaption = "行数違い警告";
 constexpr std::string_view kCancelledStatus = "処理中断 ( 行数違いに対する、ユーザによる中断 )";
 constexpr std::string_view kLineBreak = "\r\n";
+constexpr std::string_view kTooBig = "編集用テキストファイルが大きすぎます ( ";
+constexpr std::string_view kLineTooLong = "編集用テキストファイルの行が長すぎて名前になりません ( ";
 
 // LF and CR would break the line, a tab is removed when the line is read back and byte 26
 // ends the line's text or the whole file: a name holding one cannot make the round trip.
@@ -69,6 +73,29 @@ int firstUnwritableRow(const EntryList& entries, int entryCount, bool withFolder
   std::string message(kUnwritableName);
   appendDecimal(message, row);
   message += " 行目 )";
+  throw Error(message);
+}
+
+// The most the edit file may hold: a path of the longest length and a CR LF for each entry.
+long long sizeLimit(int entryCount) {
+  return static_cast<long long>(std::max(entryCount, 0)) * static_cast<long long>(kLongestPath + kLineBreak.size());
+}
+
+[[noreturn]] void raiseTooBig(long long size, long long limit) {
+  std::string message(kTooBig);
+  appendDecimal(message, size);
+  message += " バイト、上限 ";
+  appendDecimal(message, limit);
+  message += " バイト )";
+  throw Error(message);
+}
+
+[[noreturn]] void raiseLineTooLong(int line) {
+  std::string message(kLineTooLong);
+  appendDecimal(message, line);
+  message += " 行目が ";
+  appendDecimal(message, static_cast<long long>(kLongestPath));
+  message += " バイトを超えています )";
   throw Error(message);
 }
 
@@ -142,8 +169,18 @@ int LoadFromEditFile(Workspace& workspace) {
   UserInterface& ui = workspace.ui;
   Opened<InputFile> opened = workspace.fs.openFile(workspace.editFilePath());
   if (opened.file == nullptr) throwFileError(workspace.fs, opened.error);
+  // No line can be longer than a path, so a file that holds more than the entries' paths
+  // cannot be meant; the bound also keeps a huge file out of memory.
+  const long long limit = sizeLimit(entries.rowCount() - 1);
+  if (opened.file->size() > limit) raiseTooBig(opened.file->size(), limit);
 
+  // Every line is read before any cell changes, so a file refused half-way leaves the list
+  // as it was.
   LineReader reader(*opened.file);
+  reader.limitLineLength(kLongestPath);
+  std::vector<std::array<CellText, 2>> afters;  // the folder and name cells of each line
+  afters.reserve(static_cast<std::size_t>(std::max(entries.rowCount() - 1, 0)));
+  long long textBytes = 0;  // what the lines hold, with a byte for each break
   FolderCells folders;
   std::string line;
   std::string name;
@@ -152,6 +189,9 @@ int LoadFromEditFile(Workspace& workspace) {
   const std::size_t counterStart = status.size();
   int k = 1;
   while (reader.next(line)) {
+    // The file may have grown since its size was checked.
+    textBytes += static_cast<long long>(line.size()) + 1;
+    if (textBytes > limit + 1) raiseTooBig(textBytes, limit);
     if (line.find('\t') != std::string::npos) std::erase(line, '\t');
     status.resize(counterStart);
     appendDecimal(status, k);
@@ -168,7 +208,6 @@ int LoadFromEditFile(Workspace& workspace) {
       cleanedFolder = absoluteFolder(folder, workspace.currentFolder);
       folder = cleanedFolder;
     }
-    entries.setCell(DIR_PATH_AFTER, k, folders.cellFor(entries.cellText(DIR_PATH, k), folder));
     const CellText& oldName = entries.cellText(FILE_NAME, k);
     std::string_view newName = lineName;
     if (ui.option(Option::ConfigNotExtension)) {
@@ -177,12 +216,19 @@ int LoadFromEditFile(Workspace& workspace) {
       newName = name;
     }
     // Most names come back unchanged; those share the old name's text.
-    entries.setCell(FILE_NAME_AFTER, k, newName == oldName.view() ? oldName : CellText(newName));
+    afters.push_back({folders.cellFor(entries.cellText(DIR_PATH, k), folder),
+                      newName == oldName.view() ? oldName : CellText(newName)});
     ui.processEvents();
     ++k;
   }
+  if (reader.tooLong()) raiseLineTooLong(k);
   if (reader.error() != 0) throwFileError(workspace.fs, reader.error());
   opened.file.reset();
+  for (std::size_t i = 0; i < afters.size(); ++i) {
+    const int row = static_cast<int>(i) + 1;
+    entries.setCell(DIR_PATH_AFTER, row, std::move(afters[i][0]));
+    entries.setCell(FILE_NAME_AFTER, row, std::move(afters[i][1]));
+  }
   ui.setStatusText(kReceivedStatus);
 
   const int lines = k - 1;

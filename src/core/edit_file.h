@@ -12,8 +12,10 @@ struct Workspace;
 void WriteEditFile(Workspace& workspace, LoadSource source);
 
 /// Reads the edit file back into the after-columns, line k into row k. Returns 0, or -1 when
-/// the user cancels at the line-count warning. Raises Error when the file cannot be opened
-/// or read.
+/// the user cancels at the line-count warning. Raises Error, leaving the list as it was, when
+/// the file cannot be opened (it is missing, or no regular file) or read, when it is bigger
+/// than the entries' paths could be (the entry count times the longest path with its line
+/// break), or when a line is longer than the longest path.
 int LoadFromEditFile(Workspace& workspace);
 
 }  // namespace tavisto

@@ -11,6 +11,7 @@
 
 #include "core/entry_list.h"
 #include "core/error.h"
+#include "core/path_parts.h"
 #include "core/workspace.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_user_interface.h"
@@ -185,7 +186,8 @@ TEST_F(EditFileTest, ReadingFollowsTheLineRules) {
       {"byte 26 inside a line ends its text", "a\x1a" "b\r\nc\r\n", {"a", "c"}},
       {"tabs are removed", "\ta\tb\t\r\n\t\r\nc\t", {"ab", "", "c"}},
       {"empty lines", "\r\n\r\n", {"", ""}},
-      {"long line", std::string(200000, 'n') + "\r\nz", {std::string(200000, 'n'), "z"}},
+      {"lines as long as a path", std::string(kLongestPath, 'n') + "\r\n" + std::string(kLongestPath, 'z'),
+       {std::string(kLongestPath, 'n'), std::string(kLongestPath, 'z')}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -309,16 +311,38 @@ TEST_F(EditFileTest, ReadingWithoutAnEditFileFailsAndChangesNothing) {
   EXPECT_EQ(ui.statuses, (std::vector<std::string>{"before"}));
 }
 
-TEST_F(EditFileTest, AFailedReadRaisesAndKeepsTheLinesReadSoFar) {
-  loadNames({"a", "b", "c"});
-  writeEditFile("x\r\ny\r\nz\r\n");
-  fs.failReads(kEditFile, errorNumber(std::errc::io_error), 8);  // in the middle of the third line
-  EXPECT_EQ(errorOf([&] { LoadFromEditFile(workspace); }),
-            "ファイルの操作に失敗しました (" + fs.errorText(errorNumber(std::errc::io_error)) + ")");
-  EXPECT_EQ(after(1), (Entry{"", "x"}));
-  EXPECT_EQ(after(2), (Entry{"", "y"}));
-  EXPECT_EQ(after(3), (Entry{"", ""}));
-  EXPECT_TRUE(ui.questions.empty());
+TEST_F(EditFileTest, AFileRefusedHalfWayLeavesTheListAsItWas) {
+  const std::string longest(kLongestPath, 'n');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::function<void()> fault;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a line longer than a path", "x\r\n" + longest + "n\r\nz\r\n", [] {},
+       "編集用テキストファイルの行が長すぎて名前になりません ( 2 行目が 4096 バイトを超えています )"},
+      {"a last line longer than a path, without its break", "x\r\ny\r\n" + longest + "n", [] {},
+       "編集用テキストファイルの行が長すぎて名前になりません ( 3 行目が 4096 バイトを超えています )"},
+      {"a file bigger than the entries' paths", std::string(3 * 4098 + 1, '\n'), [] {},
+       "編集用テキストファイルが大きすぎます ( 12295 バイト、上限 12294 バイト )"},
+      // Last: the fault stays on the path.
+      {"a failed read in the third line", "x\r\ny\r\nz\r\n",
+       [&] { fs.failReads(kEditFile, errorNumber(std::errc::io_error), 8); },
+       "ファイルの操作に失敗しました (" + fs.errorText(errorNumber(std::errc::io_error)) + ")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    loadNames({"a", "b", "c"});
+    entries.setCell(FILE_NAME_AFTER, 1, "kept");
+    writeEditFile(c.bytes);
+    c.fault();
+    EXPECT_EQ(errorOf([&] { LoadFromEditFile(workspace); }), c.error);
+    EXPECT_EQ(after(1), (Entry{"", "kept"}));
+    EXPECT_EQ(after(2), (Entry{"", ""}));
+    EXPECT_EQ(after(3), (Entry{"", ""}));
+    EXPECT_TRUE(ui.questions.empty());
+  }
 }
 
 TEST_F(EditFileTest, AnEditFileThatIsAFolderCannotBeReadOrWritten) {

@@ -29,6 +29,8 @@ class InputFile {
   virtual ~InputFile() = default;
   /// Reads up to size bytes; the count read (0 at the end), or minus the error number.
   virtual long long read(char* buffer, std::size_t size) = 0;
+  /// The file's size in bytes when it was opened.
+  virtual long long size() const = 0;
 };
 
 template <typename File>
@@ -47,9 +49,10 @@ class FileSystem {
   /// the file system gives them. False when the folder cannot be listed.
   virtual bool listDirectory(const std::string& folder,
                              const std::function<void(std::string_view name)>& visit) = 0;
-  /// Creates the file anew, or empties an existing one.
+  /// Creates the file as a new regular file, in place of any file or link at the path
+  /// (a link is replaced, never followed).
   virtual Opened<OutputFile> createFile(const std::string& path) = 0;
-  /// Opens an existing file.
+  /// Opens an existing regular file; anything else (a FIFO, a device) fails at once.
   virtual Opened<InputFile> openFile(const std::string& path) = 0;
   /// Moves a file or folder; never replaces an existing target. 0 or an error number.
   virtual int moveFile(const std::string& from, const std::string& to) = 0;

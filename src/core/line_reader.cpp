@@ -50,6 +50,11 @@ bool LineReader::next(std::string& line) {
       std::size_t textStop = mark != nullptr ? static_cast<std::size_t>(mark - block) : stop;
       line.append(block + m_begin, textStop - m_begin);
       textEnded = mark != nullptr;
+      // The CRs are dropped at the end anyway; only without them is a line too long.
+      if (line.size() > m_maxLength && (std::erase(line, '\r'), line.size() > m_maxLength)) {
+        m_tooLong = m_stopped = true;
+        return false;
+      }
     }
     m_begin = lf != nullptr ? stop + 1 : m_end;
     if (lf != nullptr) break;

@@ -11,15 +11,20 @@ class InputFile;
 /// Reads the lines of a text file by the program's rules, in large blocks:
 /// a line ends at LF, and a CR right before it belongs to the break; any other CR is dropped;
 /// a byte 26 at the start of a line ends the file, inside a line it ends the line's text;
-/// text after the last break is a last line; lines have no length limit.
+/// text after the last break is a last line; lines have no length limit unless one is set.
 class LineReader {
  public:
   explicit LineReader(InputFile& file, std::size_t blockSize = 1 << 16);
 
-  /// Reads the next line into line. False at the end of the file, or after a failed read
-  /// (then error() is its error number).
+  /// From now on a line whose text is longer than maxLength bytes stops the reading: next()
+  /// gives false and tooLong() true, having held no more than maxLength and a block of it.
+  void limitLineLength(std::size_t maxLength) { m_maxLength = maxLength; }
+
+  /// Reads the next line into line. False at the end of the file, after a failed read
+  /// (then error() is its error number) or at a line over the limit.
   bool next(std::string& line);
   int error() const { return m_error; }
+  bool tooLong() const { return m_tooLong; }
 
  private:
   bool fill();
@@ -30,7 +35,9 @@ class LineReader {
   std::size_t m_begin = 0;
   std::size_t m_end = 0;
   bool m_atEnd = false;
-  bool m_stopped = false;  // a byte 26 began a line
+  bool m_stopped = false;  // a byte 26 began a line, or a line was too long
+  bool m_tooLong = false;
+  std::size_t m_maxLength = static_cast<std::size_t>(-1);
   int m_error = 0;
 };
 

@@ -22,6 +22,8 @@ class StringInput : public InputFile {
     m_position += count;
     return static_cast<long long>(count);
   }
+  long long size() const override { return static_cast<long long>(m_bytes.size()); }
+  std::size_t position() const { return m_position; }
 
  private:
   std::string m_bytes;
@@ -73,6 +75,25 @@ TEST(LineReaderTest, LinesHaveNoLengthLimit) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], longLine);
   EXPECT_EQ(lines[1], "short");
+}
+
+TEST(LineReaderTest, ALineOverTheLimitStopsTheReadingSoon) {
+  // CRs do not count, nor does what follows a byte 26 in a line: neither is part of the text.
+  const std::string head = "abcd\r\nab\r\rcd\nabcd\x1a" "efgh\n";
+  for (std::size_t block : {1u, 3u, 65536u}) {
+    SCOPED_TRACE(block);
+    StringInput input(head + std::string(1 << 20, 'x') + "\nnever");
+    LineReader reader(input, block);
+    reader.limitLineLength(4);
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.next(line)) lines.push_back(line);
+    EXPECT_TRUE(reader.tooLong());
+    EXPECT_EQ(reader.error(), 0);
+    EXPECT_EQ(lines, (std::vector<std::string>{"abcd", "abcd", "abcd"}));
+    EXPECT_LE(input.position(), head.size() + 5 + 2 * block);
+    EXPECT_FALSE(reader.next(line));
+  }
 }
 
 TEST(LineReaderTest, AFailedReadEndsWithItsError) {

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace tavisto {
+
+/// The longest path the system takes, in bytes with the closing zero (PATH_MAX); no line
+/// longer than it can name a file.
+inline constexpr std::size_t kLongestPath = 4096;
 
 // Paths are bytes. '/' is the only delimiter: it is never part of a multi-byte character in
 // any encoding a Linux locale uses, so a byte scan is exact.

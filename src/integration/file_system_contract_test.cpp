@@ -106,8 +106,14 @@ TEST_P(FileSystemContractTest, WrittenBytesReachTheFileAtFlushAndClose) {
   EXPECT_EQ(read("f"), "ab\r\n" + std::string(100, 'c'));
   EXPECT_EQ(file.close(), 0);
 
-  write("f", "x");  // creating empties the file
+  Opened<InputFile> reader = fs().openFile(path("f"));
+  ASSERT_NE(reader.file, nullptr);
+  EXPECT_EQ(reader.file->size(), 104);
+  write("f", "x");  // creating makes a new file; an open reader keeps the old one
   EXPECT_EQ(read("f"), "x");
+  char first[4];
+  EXPECT_EQ(reader.file->read(first, sizeof first), 4);
+  EXPECT_EQ(std::string(first, 4), "ab\r\n");
 }
 
 TEST_P(FileSystemContractTest, FailuresGiveTheSystemsErrorNumbers) {
@@ -121,7 +127,7 @@ TEST_P(FileSystemContractTest, FailuresGiveTheSystemsErrorNumbers) {
   EXPECT_EQ(fs().createFile(path("dir")).error, isAFolder);
   EXPECT_EQ(fs().openFile(path("missing")).error, noEntry);
   EXPECT_EQ(fs().openFile(path("file/f")).error, notAFolder);
-  EXPECT_EQ(read("dir"), "error " + std::to_string(isAFolder));  // opens, but cannot be read
+  EXPECT_EQ(fs().openFile(path("dir")).error, isAFolder);
   EXPECT_EQ(names(""), (std::set<std::string>{"dir", "file"}));
 }
 

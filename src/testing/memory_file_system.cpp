@@ -82,6 +82,8 @@ class MemoryInput : public InputFile {
               std::size_t goodBytes)
       : m_bytes(std::move(bytes)), m_chunk(chunk), m_faultError(faultError), m_goodBytes(goodBytes) {}
 
+  long long size() const override { return static_cast<long long>(m_bytes->size()); }
+
   long long read(char* buffer, std::size_t size) override {
     if (m_faultError != 0 && m_position >= m_goodBytes) return -static_cast<long long>(m_faultError);
     std::size_t count = std::min({size, m_chunk, m_bytes->size() - m_position, m_goodBytes - m_position});
@@ -96,12 +98,6 @@ class MemoryInput : public InputFile {
   std::size_t m_position = 0;
   int m_faultError;
   std::size_t m_goodBytes;
-};
-
-/// A folder opened as a file: it opens, but cannot be read.
-class FolderInput : public InputFile {
- public:
-  long long read(char*, std::size_t) override { return -errorNumber(std::errc::is_a_directory); }
 };
 
 }  // namespace
@@ -173,8 +169,9 @@ Opened<OutputFile> MemoryFileSystem::createFile(const std::string& path) {
   const std::string file = normal(path);
   if (isFolder(file)) return {nullptr, errorNumber(std::errc::is_a_directory)};
   if (int error = folderError(file)) return {nullptr, error};
-  auto [it, added] = m_nodes.try_emplace(file, Node{false, std::make_shared<std::string>(), kWholeFile});
-  it->second.bytes->clear();
+  // A new file: a reader of the file it replaces keeps reading the old bytes.
+  auto [it, added] = m_nodes.try_emplace(file, Node{false, nullptr, kWholeFile});
+  it->second.bytes = std::make_shared<std::string>();
   auto fault = m_writeFaults.find(file);
   if (fault == m_writeFaults.end()) return {std::make_unique<MemoryOutput>(it->second.bytes, 0, 0), 0};
   return {std::make_unique<MemoryOutput>(it->second.bytes, fault->second.error, fault->second.goodWrites), 0};
@@ -182,7 +179,7 @@ Opened<OutputFile> MemoryFileSystem::createFile(const std::string& path) {
 
 Opened<InputFile> MemoryFileSystem::openFile(const std::string& path) {
   const std::string file = normal(path);
-  if (isFolder(file)) return {std::make_unique<FolderInput>(), 0};
+  if (isFolder(file)) return {nullptr, errorNumber(std::errc::is_a_directory)};
   const Node* node = find(file);
   if (node == nullptr) {
     int error = folderError(file);

@@ -18,7 +18,8 @@ namespace tavisto {
 /// always exists; a path without '/' lies in a current folder that always exists. It behaves
 /// as the disk does where the core can tell:
 /// - creating a file needs its folder (ENOENT, ENOTDIR) and fails on a folder (EISDIR);
-/// - a folder opens as a file, but reading it fails with EISDIR;
+/// - creating a file makes a new one in place of an existing file;
+/// - opening a folder as a file fails with EISDIR;
 /// - written bytes reach the file at flush() or close(), as from a buffered file;
 /// - a move never replaces an existing target (EEXIST), needs its source (ENOENT) and the
 ///   target's folder, takes a folder's contents along, and does nothing onto itself.

@@ -2,13 +2,19 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
 
+#include "core/path_parts.h"
+#include "platform/posix/regular_file.h"
 #include "platform/posix/write_and_sync.h"
 
 namespace tavisto {
+
+static_assert(kLongestPath == PATH_MAX, "the core's longest path is the system's");
 
 namespace {
 
@@ -51,8 +57,10 @@ class PosixOutputFile : public OutputFile {
 
 class PosixInputFile : public InputFile {
  public:
-  explicit PosixInputFile(int fd) : m_fd(fd) {}
+  PosixInputFile(int fd, long long size) : m_fd(fd), m_size(size) {}
   ~PosixInputFile() override { ::close(m_fd); }
+
+  long long size() const override { return m_size; }
 
   long long read(char* buffer, std::size_t size) override {
     for (;;) {
@@ -64,20 +72,33 @@ class PosixInputFile : public InputFile {
 
  private:
   int m_fd;
+  long long m_size;
 };
 
 }  // namespace
 
 Opened<OutputFile> createOutputFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Whatever stands at the path goes first, so that a link there is replaced, not followed,
+  // and a FIFO or a device is never opened; a folder stays and fails the creation.
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return {nullptr, errno};
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return {nullptr, errno};
   return {std::make_unique<PosixOutputFile>(fd), 0};
 }
 
 Opened<InputFile> openInputFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without blocking, so that a FIFO cannot hold the program up; the flag goes again
+  // once the file is known to be a regular file.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return {nullptr, errno};
-  return {std::make_unique<PosixInputFile>(fd), 0};
+  struct stat info;
+  int error = ::fstat(fd, &info) != 0 ? errno : notRegularFileError(info.st_mode);
+  if (error == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno;
+  if (error != 0) {
+    ::close(fd);
+    return {nullptr, error};
+  }
+  return {std::make_unique<PosixInputFile>(fd, static_cast<long long>(info.st_size)), 0};
 }
 
 }  // namespace tavisto

@@ -7,35 +7,88 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/regular_file.h"
+
 namespace tavisto {
+
+namespace {
+
+// Opens the per-user fallback folder, making it with mode 0700 when missing: a folder (not a
+// link to one) owned by the user and closed to everyone else, so that no other user can have
+// put anything inside. -1 with errno set when it cannot be made or is not such a folder.
+int openFallbackFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return -1;
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  if (info.st_uid != ::getuid() || (info.st_mode & 077) != 0) {
+    ::close(fd);
+    errno = EPERM;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
 
 InstanceLock::~InstanceLock() {
   // The lock is meant to last as long as the process; the kernel drops it at the end.
   if (m_handle >= 0) ::close(static_cast<int>(m_handle));
 }
 
-std::string InstanceLock::lockPath(const char* runtimeDir, const std::string& tempDir, unsigned uid) {
-  if (runtimeDir != nullptr && runtimeDir[0] == '/') return std::string(runtimeDir) + "/" + kName;
-  return tempDir + "/" + kName + "-" + std::to_string(uid);
+std::string InstanceLock::fallbackFolder(const std::string& tempDir, unsigned uid) {
+  return tempDir + "/tavisto-" + std::to_string(uid);
 }
 
 InstanceLock::Result InstanceLock::acquire(const std::string& folder) {
+  if (!folder.empty()) return lockFile(AT_FDCWD, folder + "/" + kName, true);
+  const char* runtime = ::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') {
+    Result result = lockFile(AT_FDCWD, std::string(runtime) + "/" + kName, true);
+    if (result != Result::Unavailable) return result;
+  }
   const char* tmp = ::getenv("TMPDIR");
-  std::string path = folder.empty()
-                         ? lockPath(::getenv("XDG_RUNTIME_DIR"), tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp", ::getuid())
-                         : folder + "/" + kName;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return Result::Unavailable;
-  struct stat info;
-  // In a shared temporary folder another user could have made the file first.
-  if (::fstat(fd, &info) != 0 || info.st_uid != ::getuid() || !S_ISREG(info.st_mode)) {
-    ::close(fd);
+  const std::string fallback = fallbackFolder(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp", ::getuid());
+  int folderFd = openFallbackFolder(fallback);
+  if (folderFd < 0) {
+    m_error = errno;
     return Result::Unavailable;
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int error = errno;
+  // The lock file is opened through the folder checked, never through its path again.
+  Result result = lockFile(folderFd, kName, true);
+  ::close(folderFd);
+  return result;
+}
+
+InstanceLock::Result InstanceLock::lockProgramFolder(const std::string& folder) {
+  const bool slashEnded = !folder.empty() && folder.back() == '/';
+  return lockFile(AT_FDCWD, folder + (slashEnded ? "" : "/") + kProgramFolderLockName, false);
+}
+
+InstanceLock::Result InstanceLock::lockFile(int folderFd, const std::string& path, bool ownGuard) {
+  m_error = 0;
+  // Without blocking: a FIFO put in the lock file's place must not hold the start up.
+  int fd = ::openat(folderFd, path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    m_error = errno;
+    return Result::Unavailable;
+  }
+  struct stat info;
+  int error = ::fstat(fd, &info) != 0 ? errno : notRegularFileError(info.st_mode);
+  // In a shared temporary folder another user could have made the file first.
+  if (error == 0 && ownGuard && info.st_uid != ::getuid()) error = EPERM;
+  if (error == 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) error = errno;
+  if (error != 0) {
     ::close(fd);
-    return error == EWOULDBLOCK ? Result::HeldElsewhere : Result::Unavailable;
+    if (error == EWOULDBLOCK) return Result::HeldElsewhere;
+    m_error = error;
+    return Result::Unavailable;
   }
   m_handle = fd;
   return Result::Acquired;
