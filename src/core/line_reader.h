@@ -20,6 +20,9 @@ class LineReader {
   /// (then error() is its error number).
   bool next(std::string& line);
   int error() const { return m_error; }
+  /// Whether the line that next() gave last ended at a line break (false for text after the
+  /// last break).
+  bool lineEnded() const { return m_lineEnded; }
 
  private:
   bool fill();
@@ -31,6 +34,7 @@ class LineReader {
   std::size_t m_end = 0;
   bool m_atEnd = false;
   bool m_stopped = false;  // a byte 26 began a line
+  bool m_lineEnded = false;
   int m_error = 0;
 };
 
