@@ -62,10 +62,11 @@ class JournalTest : public ::testing::Test {
 // naming a move that was made, and the undo brings every journalled file back.
 TEST_F(JournalTest, AFullDiskLeavesWholeLinesThatUndoTheRun) {
   folder.makeFolder("program");
-  SmallTmpfs tmpfs(folder / "program", "16k");
+  SmallTmpfs tmpfs(folder / "program", "32k");
   if (!tmpfs.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here (it needs CAP_SYS_ADMIN)";
-  // Three of the four pages are taken; the names are long, so the journal fills the rest fast.
-  folder.write("program/filler", std::string(3 * 4096, 'f'));
+  // Six of the eight pages are taken, one is left for each undo file; the names are long, so
+  // the journal fills them fast.
+  folder.write("program/filler", std::string(6 * 4096, 'f'));
   folder.makeFolder("files");
   const std::string files = folder / "files/";
   const std::string stem(180, 'n');
