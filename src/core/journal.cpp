@@ -23,10 +23,18 @@ std::unique_ptr<OutputFile> createUndoFile(FileSystem& fs, const std::string& pa
 
 Journal::Journal(Workspace& workspace) : m_workspace(workspace) {
   FileSystem& fs = workspace.fs;
+  // A pair left under the temporary names by a run killed before it could put it in place
+  // holds that run's first move: it is kept in the history, not emptied.
+  // (The history folder is made here too, so that a run that cannot keep records stops now.)
+  const UndoRecord leftOver{std::string(), workspace.nextUndoOldPath(), workspace.nextUndoNewPath()};
+  if (fs.isDirectory(leftOver.oldPath) || fs.isDirectory(leftOver.newPath)) {
+    CreateUndoHistoryFolder(workspace);
+  } else {
+    KeepInUndoHistory(workspace, leftOver);
+  }
   m_old.file = createUndoFile(fs, workspace.nextUndoOldPath());
   try {
     m_new.file = createUndoFile(fs, workspace.nextUndoNewPath());
-    CreateUndoHistoryFolder(workspace);
   } catch (...) {
     discard();
     throw;

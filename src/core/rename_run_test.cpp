@@ -9,6 +9,7 @@
 #include "core/entry_list.h"
 #include "core/error.h"
 #include "core/path_parts.h"
+#include "core/undo_history.h"
 #include "core/workspace.h"
 #include "testing/entry_cells.h"
 #include "testing/memory_file_system.h"
@@ -267,7 +268,7 @@ TEST_F(RenameRunTest, UndoFilesThatCannotBeCreatedStopTheRunBeforeAnyMove) {
     }
     EXPECT_EQ(undoOld(), "earlier old\r\n");
     EXPECT_EQ(undoNew(), "earlier new\r\n");
-    EXPECT_EQ(programFiles(), (std::set<std::string>{"files", c.blocked, "~tmp_new.txt", "~tmp_old.txt"}));
+    EXPECT_EQ(programFiles(), (std::set<std::string>{"files", "undo", c.blocked, "~tmp_new.txt", "~tmp_old.txt"}));
     EXPECT_EQ(moveAttempts, 0);
     EXPECT_EQ(marks(), (std::vector<std::string>{"old mark"}));
     EXPECT_TRUE(ui.statuses.empty());
@@ -276,6 +277,23 @@ TEST_F(RenameRunTest, UndoFilesThatCannotBeCreatedStopTheRunBeforeAnyMove) {
   Workspace missing{entries, ui, fs, kProgramFolder + "no-such-folder/"};
   EXPECT_THROW(ExecuteRename(missing), Error);
   EXPECT_EQ(moveAttempts, 0);
+}
+
+// A run killed after its first move but before it put its record in place left the record
+// under the temporary names: the next run keeps it in the history.
+TEST_F(RenameRunTest, ARecordLeftUnderTheTemporaryNamesIsKept) {
+  write("files/a", "a");
+  fillUndoFiles();
+  write("~tmp_old.next.txt", "/killed/old\r\n");
+  write("~tmp_new.next.txt", "/killed/new\r\n");
+  setEntries({renamed("a", "a")});
+  EXPECT_EQ(ExecuteRename(workspace), 0);
+  EXPECT_EQ(undoOld(), "earlier old\r\n");
+  const std::vector<UndoRecord> kept = ListUndoHistory(workspace);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(fs.contents(kept[0].oldPath), "/killed/old\r\n");
+  EXPECT_EQ(fs.contents(kept[0].newPath), "/killed/new\r\n");
+  EXPECT_EQ(programFiles(), (std::set<std::string>{"files", "undo", "~tmp_new.txt", "~tmp_old.txt"}));
 }
 
 // The first move puts the new record in place and keeps the one it replaces in the history

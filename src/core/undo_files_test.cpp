@@ -328,19 +328,12 @@ TEST_F(UndoRoundTripTest, RunUndoRunRestoresAndRepeats) {
     ui.setOption(Option::ConfigNoDirEdit, noDirEdit);
     const std::string files = kProgramFolder + "files/";
     const std::string sub = files + "sub/";
-    entries.setRowCount(5);
-    const std::vector<std::vector<std::string>> rows = {
+    setEntryRows(entries, {
         {files, "a", files, "a1"},
         {files, "b", files, "b"},  // unchanged
         {files, "c", files, "C"},
         {sub, "d", noDirEdit ? files : sub, "d1"},
-    };
-    for (int r = 1; r <= 4; ++r) {
-      entries.setCell(DIR_PATH, r, rows[r - 1][0]);
-      entries.setCell(FILE_NAME, r, rows[r - 1][1]);
-      entries.setCell(DIR_PATH_AFTER, r, rows[r - 1][2]);
-      entries.setCell(FILE_NAME_AFTER, r, rows[r - 1][3]);
-    }
+    });
     const auto original = present();
     ASSERT_EQ(ExecuteRename(workspace), 0);
     const auto renamed = present();

@@ -93,7 +93,9 @@ void CreateUndoHistoryFolder(Workspace& workspace) {
   throwFileError(fs, error == kFileExists ? static_cast<int>(std::errc::not_a_directory) : error);
 }
 
-bool KeepInUndoHistory(Workspace& workspace) {
+bool KeepInUndoHistory(Workspace& workspace) { return KeepInUndoHistory(workspace, LatestUndoRecord(workspace)); }
+
+bool KeepInUndoHistory(Workspace& workspace, const UndoRecord& record) {
   FileSystem& fs = workspace.fs;
   CreateUndoHistoryFolder(workspace);
   // Two runs within one millisecond: the later one takes the next "~NNN" name, which sorts
@@ -114,7 +116,7 @@ bool KeepInUndoHistory(Workspace& workspace) {
   UndoRecord kept = recordFor(workspace, stampFor(counter));
   bool moved = false;
   for (;;) {
-    const int error = fs.moveFile(workspace.undoOldPath(), kept.oldPath);
+    const int error = fs.moveFile(record.oldPath, kept.oldPath);
     if (error == kFileExists && counter < kMaxCounter) {
       kept = recordFor(workspace, stampFor(++counter));
       continue;
@@ -123,7 +125,7 @@ bool KeepInUndoHistory(Workspace& workspace) {
     moved = error == 0;
     break;
   }
-  if (int error = fs.moveFile(workspace.undoNewPath(), kept.newPath); error != 0 && error != kNoSuchFile) {
+  if (int error = fs.moveFile(record.newPath, kept.newPath); error != 0 && error != kNoSuchFile) {
     throwFileError(fs, error);
   } else {
     moved = moved || error == 0;

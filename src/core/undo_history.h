@@ -28,10 +28,11 @@ std::vector<UndoRecord> ListUndoHistory(Workspace& workspace);
 /// something else has its name.
 void CreateUndoHistoryFolder(Workspace& workspace);
 
-/// Moves the record in place (either file of it that exists) into the history folder under
-/// the present time, then removes the oldest records beyond kUndoHistorySize. Returns
-/// whether anything was moved. Raises Error when a file cannot be moved; failed removals of
-/// old records are left for the next time.
+/// Moves a record (either file of it that exists; the record in place when none is given)
+/// into the history folder under the present time, then removes the oldest records beyond
+/// kUndoHistorySize. Returns whether anything was moved. Raises Error when a file cannot be
+/// moved; failed removals of old records are left for the next time.
 bool KeepInUndoHistory(Workspace& workspace);
+bool KeepInUndoHistory(Workspace& workspace, const UndoRecord& record);
 
 }  // namespace tavisto
