@@ -60,6 +60,7 @@ class ScratchEntryList {
 
 /// The in-memory file system with moves that are only recorded, for paths that name no file:
 /// every move succeeds but those refuses picks, which fail as onto an existing target (EEXIST).
+/// A path that names a file (the program's own files) moves as in MemoryFileSystem.
 class MoveRecordingFileSystem : public MemoryFileSystem {
  public:
   int moveFile(const std::string& from, const std::string& to) override;

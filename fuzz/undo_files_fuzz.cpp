@@ -1,14 +1,17 @@
 // Feeds arbitrary bytes to the undo load as the two undo files, runs the rename run on what
-// it loaded against a file system in memory, and loads the journal that run wrote. The first
-// byte picks the read size, the folder option and which moves fail; the next two give the
-// length of ~tmp_new.txt, whose bytes follow; the rest is ~tmp_old.txt.
+// it loaded against a file system in memory, loads the journal that run wrote, and loads
+// that journal again as a kill or a full disk could have cut it. The first byte picks the
+// read size, the folder option and which moves fail; the next two give the length of
+// ~tmp_new.txt, whose bytes follow; the rest is ~tmp_old.txt.
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/entry_list.h"
+#include "core/error.h"
 #include "core/rename_run.h"
 #include "core/path_parts.h"
 #include "core/undo_files.h"
@@ -42,22 +45,51 @@ std::pair<std::string, std::string> loadedPath(std::string_view line) {
   return splitPath(path);
 }
 
-// The list holds one entry per line of the new side, with the old side as its after-columns.
+// The lines of a file that end with their break, by the reader's rules (plainLines) in the
+// plainest way: text after the last break was cut short.
+std::vector<std::string> wholeLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool textEnded = false;
+  for (char c : bytes) {
+    if (c == '\x1a' && line.empty() && !textEnded) return lines;
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      textEnded = false;
+    } else if (c == '\x1a') {
+      textEnded = true;
+    } else if (c != '\r' && !textEnded) {
+      line += c;
+    }
+  }
+  return lines;
+}
+
+// The number of moves a pair of undo files holds, or -1 when the load must refuse it.
+int pairedMoves(std::size_t olds, std::size_t news) {
+  return olds == news || olds == news + 1 ? static_cast<int>(news) : -1;
+}
+
+// The list holds one entry per pair of lines, last pair first, with the old side as its
+// after-columns.
 void checkLoaded(const EntryList& entries, const std::vector<std::string>& newLines,
                  const std::vector<std::string>& oldLines) {
-  TAVISTO_FUZZ_CHECK(entries.entryCount() == std::max<int>(static_cast<int>(newLines.size()), 1));
-  if (newLines.empty()) {
+  const std::size_t moves = newLines.size();
+  TAVISTO_FUZZ_CHECK(entries.entryCount() == std::max<int>(static_cast<int>(moves), 1));
+  if (moves == 0) {
     TAVISTO_FUZZ_CHECK(entries.cell(FILE_NAME, 1) == "keep");
     TAVISTO_FUZZ_CHECK(entries.cell(EDIT_STATE, 1) == "keep");
   }
-  for (std::size_t i = 0; i < newLines.size(); ++i) {
-    const int row = static_cast<int>(i) + 1;
+  for (std::size_t k = 0; k < moves; ++k) {
+    const int row = static_cast<int>(k) + 1;
+    const std::size_t i = moves - 1 - k;
     auto [folder, name] = loadedPath(newLines[i]);
     TAVISTO_FUZZ_CHECK(entries.cell(ROW_COUNT, row) == std::to_string(row));
     TAVISTO_FUZZ_CHECK(entries.cell(DIR_PATH, row) == folder);
     TAVISTO_FUZZ_CHECK(entries.cell(FILE_NAME, row) == name);
     TAVISTO_FUZZ_CHECK(entries.cell(EDIT_STATE, row).empty());
-    auto [folderAfter, nameAfter] = i < oldLines.size() ? loadedPath(oldLines[i]) : splitPath("");
+    auto [folderAfter, nameAfter] = loadedPath(oldLines[i]);
     TAVISTO_FUZZ_CHECK(entries.cell(DIR_PATH_AFTER, row) == folderAfter);
     TAVISTO_FUZZ_CHECK(entries.cell(FILE_NAME_AFTER, row) == nameAfter);
   }
@@ -75,7 +107,8 @@ std::vector<MemoryFileSystem::Move> checkRun(Workspace& workspace, MoveRecording
                                 pathOf(entries, withFolders ? DIR_PATH_AFTER : DIR_PATH, FILE_NAME_AFTER, row)};
     if (move.from == move.to) {
       expectedMarks.push_back(kUnchanged);
-    } else if (fitsOnOneLine(move.from) && fitsOnOneLine(move.to) && !fs.refuses(move)) {
+    } else if (fitsOnOneLine(move.from) && fitsOnOneLine(move.to) && !workspace.isOwnFile(move.from) &&
+               !workspace.isOwnFile(move.to) && !fs.refuses(move)) {
       expectedMarks.push_back(kDone);
       expectedMoves.push_back(std::move(move));
     } else {
@@ -86,6 +119,8 @@ std::vector<MemoryFileSystem::Move> checkRun(Workspace& workspace, MoveRecording
 
   fs.moves.clear();
   TAVISTO_FUZZ_CHECK(ExecuteRename(workspace) == failures);
+  // The moves of the program's own files put the journal in place.
+  std::erase_if(fs.moves, [&workspace](const MemoryFileSystem::Move& move) { return workspace.isOwnFile(move.from); });
   TAVISTO_FUZZ_CHECK(fs.moves.size() == expectedMoves.size());
   std::vector<std::string> froms;
   std::vector<std::string> tos;
@@ -97,8 +132,12 @@ std::vector<MemoryFileSystem::Move> checkRun(Workspace& workspace, MoveRecording
   for (int row = 1; row <= entries.entryCount(); ++row) {
     TAVISTO_FUZZ_CHECK(entries.cell(EDIT_STATE, row) == expectedMarks[static_cast<std::size_t>(row) - 1]);
   }
-  TAVISTO_FUZZ_CHECK(plainLines(fs.contents(kOldFile)) == froms);
-  TAVISTO_FUZZ_CHECK(plainLines(fs.contents(kNewFile)) == tos);
+  // A run that moves nothing leaves the record in place as it was.
+  if (!froms.empty()) {
+    TAVISTO_FUZZ_CHECK(plainLines(fs.contents(kOldFile)) == froms);
+    TAVISTO_FUZZ_CHECK(plainLines(fs.contents(kNewFile)) == tos);
+  }
+  TAVISTO_FUZZ_CHECK(!fs.exists(workspace.nextUndoOldPath()) && !fs.exists(workspace.nextUndoNewPath()));
   return expectedMoves;
 }
 
@@ -139,20 +178,63 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   Workspace workspace{entries, ui, fs, kProgramFolder, kCurrentFolder};
 
+  std::vector<std::string> newLines = wholeLines(newFile);
+  std::vector<std::string> oldLines = wholeLines(oldFile);
+  if (pairedMoves(oldLines.size(), newLines.size()) < 0) {
+    bool refused = false;
+    try {
+      LoadUndoFiles(workspace);
+    } catch (const Error&) {
+      refused = true;
+    }
+    TAVISTO_FUZZ_CHECK(refused);
+    TAVISTO_FUZZ_CHECK(entries.entryCount() == 3 && entries.cell(FILE_NAME, 1) == "keep");
+    TAVISTO_FUZZ_CHECK(ui.statuses.empty());
+    return 0;
+  }
   LoadUndoFiles(workspace);
-  checkLoaded(entries, plainLines(newFile), plainLines(oldFile));
+  oldLines.resize(newLines.size());
+  checkLoaded(entries, newLines, oldLines);
   TAVISTO_FUZZ_CHECK(ui.status() == "Undoファイルからデータを読み込みました");
 
   const std::vector<MemoryFileSystem::Move> moves = checkRun(workspace, fs, withFolders);
 
-  // Loading the journal turns every move around (each path as the load cleans it).
-  LoadUndoFiles(workspace);
+  // Loading the journal turns every move around, last move first (each path as the load
+  // cleans it).
   if (moves.empty()) return 0;
+  LoadUndoFiles(workspace);
   TAVISTO_FUZZ_CHECK(entries.entryCount() == static_cast<int>(moves.size()));
   for (std::size_t i = 0; i < moves.size(); ++i) {
-    const int row = static_cast<int>(i) + 1;
+    const int row = static_cast<int>(moves.size() - i);
     TAVISTO_FUZZ_CHECK(pathOf(entries, DIR_PATH, FILE_NAME, row) == absolutePath(moves[i].to, kCurrentFolder));
     TAVISTO_FUZZ_CHECK(pathOf(entries, DIR_PATH_AFTER, FILE_NAME_AFTER, row) == absolutePath(moves[i].from, kCurrentFolder));
+  }
+
+  // The journal as a kill or a full disk leaves it: the lines of each move are written old
+  // side first, so the cut falls somewhere in that stream of lines. It loads the whole
+  // pairs before the cut.
+  const std::string oldJournal = fs.contents(kOldFile);
+  const std::string newJournal = fs.contents(kNewFile);
+  std::size_t budget = (static_cast<std::size_t>(data[1]) * 251u + size) % (oldJournal.size() + newJournal.size() + 1);
+  std::string oldCut;
+  std::string newCut;
+  for (std::size_t oldAt = 0, newAt = 0; budget > 0 && oldAt < oldJournal.size();) {
+    for (auto [journal, at, cutSide] : {std::tuple{&oldJournal, &oldAt, &oldCut}, std::tuple{&newJournal, &newAt, &newCut}}) {
+      const std::size_t lineEnd = journal->find('\n', *at) + 1;
+      const std::size_t taken = std::min(budget, lineEnd - *at);
+      cutSide->append(*journal, *at, taken);
+      *at += taken;
+      budget -= taken;
+    }
+  }
+  fs.addFile(kOldFile, oldCut, chunk);
+  fs.addFile(kNewFile, newCut, chunk);
+  const std::size_t pairs = wholeLines(newCut).size();
+  LoadUndoFiles(workspace);
+  TAVISTO_FUZZ_CHECK(entries.entryCount() == std::max<int>(static_cast<int>(pairs), 1));
+  for (std::size_t i = 0; i < pairs; ++i) {
+    const int row = static_cast<int>(pairs - i);
+    TAVISTO_FUZZ_CHECK(pathOf(entries, DIR_PATH, FILE_NAME, row) == absolutePath(moves[i].to, kCurrentFolder));
   }
   return 0;
 }

@@ -22,6 +22,7 @@
 #include "app/close_host.h"
 #include "app/error_box.h"
 #include "app/status_line.h"
+#include "app/undo_history_dialog.h"
 #include "core/error.h"
 
 namespace tavisto {
@@ -198,6 +199,7 @@ void MainWindow::createMenu() {
   run->addSeparator()->setObjectName("N3");
   addCommand(run, "GetDataFromEditor", "エディタからデータを受け取る(&D)", Qt::Key_F7, &MainWindow::takeDataRequested);
   addCommand(run, "UndoLoad", "アンドゥ用ファイルを読み込む(&U)", Qt::Key_F8, &MainWindow::undoLoadRequested);
+  addCommand(run, "UndoHistoryLoad", "以前のアンドゥファイルを読み込む(&P)...", {}, &MainWindow::undoHistoryRequested);
 
   QMenu* config = menuBar()->addMenu(QStringLiteral("設定(&O)"));
   config->setObjectName("Config1");
@@ -242,6 +244,12 @@ bool MainWindow::askOkCancel(std::string_view text, std::string_view caption) {
 }
 
 void MainWindow::showError(std::string_view message) { m_boxes.showError(std::string(message)); }
+
+int MainWindow::chooseUndoRecord(const std::vector<UndoChoice>& choices) {
+  UndoHistoryDialog dialog(choices, this);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  return dialog.exec() == QDialog::Accepted ? dialog.chosenIndex() : -1;
+}
 
 bool MainWindow::isTicked(Option which) const { return m_options[static_cast<std::size_t>(which)]->isChecked(); }
 

@@ -59,6 +59,7 @@ class MainWindow : public QMainWindow, public SessionView {
   void closeWindow() override;
   bool askOkCancel(std::string_view text, std::string_view caption) override;
   void showError(std::string_view message) override;
+  int chooseUndoRecord(const std::vector<UndoChoice>& choices) override;
 
   /// Whether the close handling has let the window close.
   bool isClosed() const { return m_closed; }
@@ -78,6 +79,7 @@ class MainWindow : public QMainWindow, public SessionView {
   void renameRequested();
   void takeDataRequested();
   void undoLoadRequested();
+  void undoHistoryRequested();
   /// Files or folders were dropped anywhere on the window.
   void pathsDropped(std::vector<std::string> paths);
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -13,6 +14,8 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "app/status_line.h"
@@ -64,6 +67,7 @@ TEST_F(MainWindowTest, MenuItemsHaveTheirCaptionsShortcutsAndKinds) {
       {"NowEditStart", "実行(&R)", "変更開始(&E)", Qt::Key_F5, false, true},
       {"GetDataFromEditor", "実行(&R)", "エディタからデータを受け取る(&D)", Qt::Key_F7, false, true},
       {"UndoLoad", "実行(&R)", "アンドゥ用ファイルを読み込む(&U)", Qt::Key_F8, false, true},
+      {"UndoHistoryLoad", "実行(&R)", "以前のアンドゥファイルを読み込む(&P)...", {}, false, true},
       {"ConfigAfterQuitJustChange", "設定(&O)", "エディタ終了後、直ちに変更開始する(&E)", {}, true, true},
       {"ConfigNoDirEdit", "設定(&O)", "フォルダパスも変更の対象とする(&F)", Qt::Key_F10, true, true},
       {"ConfigExRunQuit", "設定(&O)", "変更後にプログラムを終了する(&G)", Qt::Key_F11, true, true},
@@ -226,6 +230,50 @@ TEST_F(MainWindowTest, RunThenUndoRestoresEveryName) {
     EXPECT_EQ(folder.read(std::string("files/") + name), name);
     EXPECT_FALSE(folder.exists(std::string("files/") + name + "_x"));
   }
+  EXPECT_TRUE(errors.empty());
+}
+
+// Three runs (a to a2, b to b2, c to c2) keep the first two records in the history; the user
+// opens the history item, moves to the older record, takes it with Enter and runs it.
+TEST_F(MainWindowTest, TheHistoryItemLoadsTheChosenKeptRecord) {
+  const std::string editor = writeEditor("editor.sh", "exit 0");
+  start("[BasicSetting]\nEditorPath_Item0=\"" + editor + "\"\nConfilmNameEdit=1\n");
+  folder.makeFolder("files");
+  QAbstractItemModel* model = window->grid()->model();
+  for (const char* name : {"a", "b", "c"}) {
+    folder.write(std::string("files/") + name, name);
+    session->runCommandLineCycle({folder / (std::string("files/") + name)});
+    settle();
+    ASSERT_TRUE(model->setData(model->index(0, 3), QString(name) + "2", Qt::EditRole));
+    window->grid()->setFocus();
+    QTest::keyClick(window->grid(), Qt::Key_F5);
+    ASSERT_TRUE(folder.exists(std::string("files/") + name + "2"));
+  }
+
+  QStringList shown;
+  QTimer::singleShot(0, [&shown] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* list = dialog->findChild<QTreeWidget*>("UndoHistoryList");
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      shown << list->topLevelItem(i)->text(1) + "|" + list->topLevelItem(i)->text(2);
+    }
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+  });
+  window->action("UndoHistoryLoad")->trigger();
+  settle();
+  EXPECT_EQ(shown, (QStringList{"1|b", "1|a"}));  // newest first: moves and first names
+  EXPECT_EQ(model->data(model->index(0, 1), Qt::DisplayRole).toString(), "a2");
+  EXPECT_EQ(model->data(model->index(0, 3), Qt::DisplayRole).toString(), "a");
+  window->activateWindow();
+  QApplication::setActiveWindow(window.get());
+  window->grid()->setFocus();
+  QTest::keyClick(window->grid(), Qt::Key_F5);
+  EXPECT_EQ(folder.read("files/a"), "a") << window->statusText().toStdString();
+  EXPECT_FALSE(folder.exists("files/a2"));
+  EXPECT_TRUE(folder.exists("files/b2"));
   EXPECT_TRUE(errors.empty());
 }
 

@@ -125,6 +125,34 @@ TEST_F(ProgramTest, TheAutomaticRunRenamesJournalsSavesAndEnds) {
   EXPECT_NE(folder.read("tavisto.ini").find("[Form]"), std::string::npos) << "the settings were not saved";
 }
 
+// Started on its own folder, the program renames everything there but its own files: the
+// executable, the settings file, the edit file, the undo files, the history folder and the
+// lock file.
+TEST_F(ProgramTest, StartedOnItsOwnFolderItMovesNoneOfItsOwnFiles) {
+  writeSettings(writeEditor(kAppendX), "AfterQuitJustChange=1\nExRunQuit=1\nConfilmNameEdit=1\nInDirectory=1\n");
+  folder.write("~tmp_old.txt", "/earlier/old\r\n");
+  folder.write("~tmp_new.txt", "/earlier/new\r\n");
+  folder.makeFolder("undo");
+  folder.write(".tavisto.lock", "");
+  folder.write("mine", "m");
+  auto program = start({"."});
+  ASSERT_TRUE(finishes(*program)) << program->readAllStandardError().toStdString();
+  EXPECT_EQ(program->exitCode(), 0);
+  EXPECT_EQ(folder.read("mine_x"), "m");
+  EXPECT_TRUE(folder.exists("editor.sh_x"));
+  for (const char* own : {"tavisto", "tavisto.ini", "~tmp.txt", "~tmp_old.txt", "~tmp_new.txt", "undo", ".tavisto.lock"}) {
+    EXPECT_TRUE(folder.exists(own)) << own;
+    EXPECT_FALSE(folder.exists(std::string(own) + "_x")) << own;
+  }
+  const std::string olds = folder.read("~tmp_old.txt");
+  EXPECT_NE(olds.find(folder / "mine\r\n"), std::string::npos) << olds;
+  for (const char* own : {"/tavisto\r", "/tavisto.ini\r", "/~tmp", "/undo\r", "/.tavisto.lock\r"}) {
+    EXPECT_EQ(olds.find(own), std::string::npos) << own << " was journalled";
+  }
+  // The record the run replaced is kept.
+  EXPECT_FALSE(std::filesystem::is_empty(folder / "undo"));
+}
+
 TEST_F(ProgramTest, ArgumentsThatLookLikeOptionsAreFiles) {
   writeSettings(writeEditor(kAppendX), "AfterQuitJustChange=1\nExRunQuit=1\nConfilmNameEdit=1\n");
   folder.write("--help", "h");

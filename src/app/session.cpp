@@ -12,6 +12,7 @@
 #include "core/load_entries.h"
 #include "core/rename_run.h"
 #include "core/undo_files.h"
+#include "core/undo_history.h"
 #include "editor/editor_control.h"
 #include "platform/coarse_clock.h"
 #include "platform/program_folder.h"
@@ -38,6 +39,8 @@ Session::Session(std::string programFolder, QObject* parent)
     m_entries.setCell(static_cast<Column>(column), 0, kColumnTitles[static_cast<std::size_t>(column)]);
   }
   m_entries.setCell(ROW_COUNT, 1, "1");
+  // The program's own files are never renamed, wherever they are listed.
+  m_workspace.ownFiles = {executableFilePath(), settingsFilePath()};
 }
 
 // The model lets go of the list before the list dies (members die in reverse order).
@@ -76,6 +79,23 @@ void Session::takeDataFromEditor() {
 
 void Session::loadUndo() {
   whenNoStepRuns([this] { LoadUndoFiles(m_workspace); });
+}
+
+void Session::loadUndoHistory() {
+  whenNoStepRuns([this] {
+    std::vector<UndoChoice> choices;
+    for (UndoRecord& record : ListUndoHistory(m_workspace)) {
+      UndoSummary summary = SummarizeUndoFiles(m_workspace, record);
+      choices.push_back({std::move(record), std::move(summary)});
+    }
+    if (choices.empty()) {
+      setStatusText("以前のアンドゥファイルはありません");
+      return;
+    }
+    const int chosen = m_view != nullptr ? m_view->chooseUndoRecord(choices) : -1;
+    if (chosen < 0 || chosen >= static_cast<int>(choices.size())) return;
+    LoadUndoFiles(m_workspace, choices[static_cast<std::size_t>(chosen)].record);
+  });
 }
 
 void Session::runCommandLineCycle(const std::vector<std::string>& paths) {

@@ -49,6 +49,9 @@ class Session : public QObject, public UserInterface, public EditorHost, public 
   void rename();
   void takeDataFromEditor();
   void loadUndo();
+  /// Lists the kept undo records, lets the user choose one and loads it as loadUndo() loads
+  /// the latest.
+  void loadUndoHistory();
 
   /// The command-line editing cycle; its errors pass to the caller.
   void runCommandLineCycle(const std::vector<std::string>& paths);

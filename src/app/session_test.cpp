@@ -141,5 +141,45 @@ TEST_F(SessionTest, TheUndoOfRelativePathsWorksFromAnotherCurrentFolder) {
   EXPECT_TRUE(view.errors.empty());
 }
 
+// The history command offers the kept records newest first, loads only the chosen one, and
+// says so when there is none; a record that cannot be paired is offered with its reason.
+TEST_F(SessionTest, TheHistoryCommandOffersTheKeptRecordsAndLoadsTheChosenOne) {
+  session.loadUndoHistory();
+  EXPECT_EQ(view.lastStatus(), "以前のアンドゥファイルはありません");
+  EXPECT_TRUE(view.offeredUndoRecords.empty());
+
+  folder.makeFolder("undo");
+  folder.write("undo/20260101-000000-000_old.txt", folder / "a\r\n" + folder / "b\r\n");
+  folder.write("undo/20260101-000000-000_new.txt", folder / "a2\r\n" + folder / "b2\r\n");
+  folder.write("undo/20260102-000000-000_old.txt", folder / "c\r\n");
+  folder.write("undo/20260102-000000-000_new.txt", "");
+  folder.write("undo/20260103-000000-000_old.txt", "a half-kept record");
+  session.entries().setCell(FILE_NAME, 1, "kept");
+
+  view.undoChoice = -1;  // the user cancels
+  session.loadUndoHistory();
+  ASSERT_EQ(view.offeredUndoRecords.size(), 2u);
+  EXPECT_EQ(view.offeredUndoRecords[0].record.stamp, "20260102-000000-000");
+  EXPECT_EQ(view.offeredUndoRecords[0].summary.moves, 0);  // one old line more: a run stopped
+  EXPECT_EQ(view.offeredUndoRecords[1].summary.moves, 2);
+  EXPECT_EQ(view.offeredUndoRecords[1].summary.firstNames, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(session.entries().cell(FILE_NAME, 1), "kept");
+
+  view.undoChoice = 1;
+  session.loadUndoHistory();
+  EXPECT_EQ(session.entries().entryCount(), 2);
+  EXPECT_EQ(session.entries().cell(FILE_NAME, 1), "b2");
+  EXPECT_EQ(session.entries().cell(FILE_NAME_AFTER, 1), "b");
+  EXPECT_TRUE(view.errors.empty());
+
+  folder.write("undo/20260102-000000-000_old.txt", "/x\r\n/y\r\n");  // two old lines more: refused
+  view.undoChoice = 0;
+  session.loadUndoHistory();
+  EXPECT_EQ(view.offeredUndoRecords[0].summary.error, "Undoファイルの行数が合いません (20260102-000000-000_old.txt: 2行, 20260102-000000-000_new.txt: 0行)");
+  ASSERT_EQ(view.errors.size(), 1u);
+  EXPECT_EQ(view.errors[0], view.offeredUndoRecords[0].summary.error);
+  EXPECT_EQ(session.entries().cell(FILE_NAME, 1), "b2");
+}
+
 }  // namespace
 }  // namespace tavisto

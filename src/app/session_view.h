@@ -2,10 +2,19 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/options.h"
+#include "core/undo_files.h"
+#include "core/undo_history.h"
 
 namespace tavisto {
+
+/// A kept undo record as the user chooses among them.
+struct UndoChoice {
+  UndoRecord record;
+  UndoSummary summary;
+};
 
 /// What the session needs of the window it is connected to: the controls' state, read at the
 /// moment it is needed, and the boxes that put questions and errors to the user.
@@ -28,6 +37,9 @@ class SessionView {
   virtual bool askOkCancel(std::string_view text, std::string_view caption) = 0;
   /// Shows the error box.
   virtual void showError(std::string_view message) = 0;
+  /// Lets the user choose one of the kept undo records (newest first) in a modal box; its
+  /// index, or -1 when the user cancels.
+  virtual int chooseUndoRecord(const std::vector<UndoChoice>& choices) = 0;
 };
 
 }  // namespace tavisto

@@ -12,6 +12,7 @@ void connectSession(Session& session, MainWindow& window) {
   QObject::connect(&window, &MainWindow::renameRequested, &session, &Session::rename);
   QObject::connect(&window, &MainWindow::takeDataRequested, &session, &Session::takeDataFromEditor);
   QObject::connect(&window, &MainWindow::undoLoadRequested, &session, &Session::loadUndo);
+  QObject::connect(&window, &MainWindow::undoHistoryRequested, &session, &Session::loadUndoHistory);
   QObject::connect(&window, &MainWindow::pathsDropped, &session, &Session::dropPaths);
   // A window that goes first leaves the session without a view.
   QObject::connect(&window, &QObject::destroyed, &session, [&session] { session.setView(nullptr); });

@@ -19,6 +19,11 @@ class OutputFile {
   virtual int write(std::string_view bytes) = 0;
   /// Hands everything written so far to the system; 0 or an error number.
   virtual int flush() = 0;
+  /// Flushes and makes everything written so far durable (fsync); 0 or an error number.
+  virtual int sync() = 0;
+  /// Drops what is not flushed yet and cuts the file back to its first size bytes, so that
+  /// the next write lands right after them; 0 or an error number.
+  virtual int truncate(long long size) = 0;
   /// Flushes and closes; 0 or an error number. Later calls do nothing.
   virtual int close() = 0;
 };
@@ -56,6 +61,12 @@ class FileSystem {
   virtual Opened<InputFile> openFile(const std::string& path) = 0;
   /// Moves a file or folder; never replaces an existing target. 0 or an error number.
   virtual int moveFile(const std::string& from, const std::string& to) = 0;
+  /// Creates a folder; 0, or an error number (EEXIST when something is already there).
+  virtual int createFolder(const std::string& path) = 0;
+  /// Removes a file (not a folder); 0 or an error number.
+  virtual int removeFile(const std::string& path) = 0;
+  /// Makes the entries of the folder durable (fsync of the folder); 0 or an error number.
+  virtual int syncFolder(const std::string& folder) = 0;
   /// The system's text for an error number, as the error messages end with it.
   virtual std::string errorText(int error) = 0;
 };

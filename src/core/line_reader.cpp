@@ -57,7 +57,8 @@ bool LineReader::next(std::string& line) {
       }
     }
     m_begin = lf != nullptr ? stop + 1 : m_end;
-    if (lf != nullptr) break;
+    m_lineEnded = lf != nullptr;
+    if (m_lineEnded) break;
   }
   // A CR before the LF belongs to the break, and every other CR is dropped.
   if (line.find('\r') != std::string::npos) std::erase(line, '\r');

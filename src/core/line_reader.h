@@ -25,6 +25,9 @@ class LineReader {
   bool next(std::string& line);
   int error() const { return m_error; }
   bool tooLong() const { return m_tooLong; }
+  /// Whether the line that next() gave last ended at a line break (false for text after the
+  /// last break).
+  bool lineEnded() const { return m_lineEnded; }
 
  private:
   bool fill();
@@ -37,6 +40,7 @@ class LineReader {
   bool m_atEnd = false;
   bool m_stopped = false;  // a byte 26 began a line, or a line was too long
   bool m_tooLong = false;
+  bool m_lineEnded = false;
   std::size_t m_maxLength = static_cast<std::size_t>(-1);
   int m_error = 0;
 };

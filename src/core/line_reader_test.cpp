@@ -124,5 +124,33 @@ TEST(LineReaderTest, EveryTruncatedPrefixReads) {
   }
 }
 
+// Whether each line ended at its break: only text after the last break did not.
+TEST(LineReaderTest, TellsWhetherALineEndedAtItsBreak) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<bool> ended;
+  };
+  const Case cases[] = {
+      {"all ended", "a\r\nb\n", {true, true}},
+      {"last cut short", "a\r\nb", {true, false}},
+      {"last cut after its CR", "a\r\nb\r", {true, false}},
+      {"an end mark starts a line", "a\n\x1a b\n", {true}},
+      {"an end mark inside a line", "a\x1a b\n", {true}},
+      {"an end mark inside the last line", "a\x1a b", {false}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t blockSize : {std::size_t{1}, std::size_t{2}, std::size_t{4096}}) {
+      SCOPED_TRACE(std::string(c.name) + ", blocks of " + std::to_string(blockSize));
+      StringInput input(c.bytes);
+      LineReader reader(input, blockSize);
+      std::vector<bool> ended;
+      std::string line;
+      while (reader.next(line)) ended.push_back(reader.lineEnded());
+      EXPECT_EQ(ended, c.ended);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavisto

@@ -1,14 +1,12 @@
 #include "core/rename_run.h"
 
-#include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "core/decimal_text.h"
 #include "core/entry_list.h"
-#include "core/file_error.h"
 #include "core/file_system.h"
+#include "core/journal.h"
 #include "core/user_interface.h"
 #include "core/workspace.h"
 
@@ -26,23 +24,6 @@ bool fitsOnOneLine(std::string_view path) {
   return path.find_first_of(std::string_view("\n\r\x1a", 3)) == std::string_view::npos;
 }
 
-std::unique_ptr<OutputFile> createUndoFile(FileSystem& fs, const std::string& path) {
-  Opened<OutputFile> opened = fs.createFile(path);
-  if (!opened.file) throwFileError(fs, opened.error);
-  return std::move(opened.file);
-}
-
-constexpr std::string_view kJournalWriteFailed = "Undoファイルへの書き込みに失敗しました (";
-
-// Hands the line to the system at once, so that the journal lists every move done even when
-// the process is killed in the middle of the run.
-int writeLine(OutputFile& file, std::string& line, const std::string& path) {
-  line.assign(path);
-  line += "\r\n";
-  if (int error = file.write(line)) return error;
-  return file.flush();
-}
-
 }  // namespace
 
 int ExecuteRename(Workspace& workspace) {
@@ -56,8 +37,7 @@ int ExecuteRename(Workspace& workspace) {
     return 0;
   }
 
-  std::unique_ptr<OutputFile> oldJournal = createUndoFile(fs, workspace.undoOldPath());
-  std::unique_ptr<OutputFile> newJournal = createUndoFile(fs, workspace.undoNewPath());
+  Journal journal(workspace);
 
   const int n = entries.entryCount();
   int unchanged = 0;
@@ -65,7 +45,6 @@ int ExecuteRename(Workspace& workspace) {
   int errors = 0;
   std::string oldPath;
   std::string newPath;
-  std::string line;
   const std::string progressStart = "ファイル名変更中... ( ";
   std::string progress;
   for (int i = 1; i <= n; ++i) {
@@ -85,9 +64,9 @@ int ExecuteRename(Workspace& workspace) {
     ui.setStatusText(progress);
 
     // A path that the journal cannot carry is never moved: its undo line would name
-    // another file.
-    const bool moved = fitsOnOneLine(oldPath) && fitsOnOneLine(newPath) &&
-                       fs.moveFile(oldPath, newPath) == 0;
+    // another file. Nor is a file of the program's own.
+    const bool moved = fitsOnOneLine(oldPath) && fitsOnOneLine(newPath) && !workspace.isOwnFile(oldPath) &&
+                       !workspace.isOwnFile(newPath) && fs.moveFile(oldPath, newPath) == 0;
     if (!moved) {
       entries.setCell(EDIT_STATE, i, kFailedMark);
       ++errors;
@@ -96,14 +75,11 @@ int ExecuteRename(Workspace& workspace) {
     // The move is done whatever the journal says next, so the row shows it as done.
     entries.setCell(EDIT_STATE, i, kDoneMark);
     ++successes;
-    if (int error = writeLine(*oldJournal, line, oldPath)) throwFileError(fs, error, kJournalWriteFailed);
-    if (int error = writeLine(*newJournal, line, newPath)) throwFileError(fs, error, kJournalWriteFailed);
+    journal.record(oldPath, newPath);
   }
 
   ui.processEvents();
-  int closeError = oldJournal->close();
-  if (int error = newJournal->close(); closeError == 0) closeError = error;
-  if (closeError != 0) throwFileError(fs, closeError, kJournalWriteFailed);
+  journal.finish();
 
   std::string summary = "処理完了 総数=" + std::to_string(n);
   ui.setStatusText(summary);

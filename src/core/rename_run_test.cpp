@@ -8,6 +8,8 @@
 
 #include "core/entry_list.h"
 #include "core/error.h"
+#include "core/path_parts.h"
+#include "core/undo_history.h"
 #include "core/workspace.h"
 #include "testing/entry_cells.h"
 #include "testing/memory_file_system.h"
@@ -34,7 +36,8 @@ class RenameRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs.addFolder(files());
-    fs.beforeMove = [this](const MemoryFileSystem::Move&) {
+    fs.beforeMove = [this](const MemoryFileSystem::Move& move) {
+      if (workspace.isOwnFile(move.from)) return 0;  // the journal put in place
       ++moveAttempts;
       if (beforeEachMove) beforeEachMove();
       return 0;
@@ -78,6 +81,11 @@ class RenameRunTest : public ::testing::Test {
     write("~tmp_old.txt", "earlier old\r\n");
     write("~tmp_new.txt", "earlier new\r\n");
   }
+  std::set<std::string> programFiles() {
+    std::set<std::string> names;
+    fs.listDirectory(kProgramFolder, [&](std::string_view name) { names.emplace(name); });
+    return names;
+  }
   std::string undoOld() const { return read("~tmp_old.txt"); }
   std::string undoNew() const { return read("~tmp_new.txt"); }
 
@@ -100,10 +108,10 @@ TEST_F(RenameRunTest, NoEntryChanged) {
   EXPECT_EQ(ui.questions[0].caption, "ファイル名更新確認");
   EXPECT_EQ(marks(), (std::vector<std::string>{kUnchanged, kUnchanged}));
   EXPECT_EQ(moveAttempts, 0);
-  EXPECT_TRUE(fs.exists(kProgramFolder + "~tmp_old.txt"));
-  EXPECT_TRUE(fs.exists(kProgramFolder + "~tmp_new.txt"));
-  EXPECT_EQ(undoOld(), "");
-  EXPECT_EQ(undoNew(), "");
+  // A run that moves nothing leaves the last record as it was, and nothing beside it.
+  EXPECT_EQ(undoOld(), "earlier old\r\n");
+  EXPECT_EQ(undoNew(), "earlier new\r\n");
+  EXPECT_EQ(programFiles(), (std::set<std::string>{"files", "undo", "~tmp_new.txt", "~tmp_old.txt"}));
   EXPECT_EQ(ui.status(), "処理完了 総数=2  成功=0  変更無し=2");
 }
 
@@ -169,17 +177,21 @@ TEST_F(RenameRunTest, AnExistingTargetIsNeverReplaced) {
   EXPECT_EQ(filesPresent(), (std::set<std::string>{"a", "dir", "taken"}));
 }
 
-TEST_F(RenameRunTest, ASecondRunOnTheSameListFailsAndEmptiesTheJournal) {
+// F5 twice: the second run fails on every row and keeps the first run's record in place.
+TEST_F(RenameRunTest, ASecondRunOnTheSameListFailsAndKeepsTheRecord) {
   write("files/a", "a");
   write("files/b", "b");
   setEntries({renamed("a", "x"), renamed("b", "y")});
   EXPECT_EQ(ExecuteRename(workspace), 0);
-  EXPECT_NE(undoOld(), "");
+  const std::string olds = files() + "a\r\n" + files() + "b\r\n";
+  const std::string news = files() + "x\r\n" + files() + "y\r\n";
+  EXPECT_EQ(undoOld(), olds);
   EXPECT_EQ(ExecuteRename(workspace), 2);
   EXPECT_EQ(marks(), (std::vector<std::string>{kFailed, kFailed}));
-  EXPECT_EQ(undoOld(), "");
-  EXPECT_EQ(undoNew(), "");
+  EXPECT_EQ(undoOld(), olds);
+  EXPECT_EQ(undoNew(), news);
   EXPECT_EQ(filesPresent(), (std::set<std::string>{"x", "y"}));
+  EXPECT_TRUE(fs.pathsUnder(kProgramFolder + "undo").empty());
 }
 
 // Before the edit file is read back the after-columns are empty.
@@ -222,26 +234,89 @@ TEST_F(RenameRunTest, NoQuestionWhenConfirmationIsOff) {
   EXPECT_EQ(filesPresent(), (std::set<std::string>{"b"}));
 }
 
+// The new record is prepared before the first move: where it cannot be, nothing moves and
+// the last record stays.
 TEST_F(RenameRunTest, UndoFilesThatCannotBeCreatedStopTheRunBeforeAnyMove) {
-  write("files/a", "a");
-  fillUndoFiles();
-  fs.remove(kProgramFolder + "~tmp_new.txt");
-  fs.addFolder(kProgramFolder + "~tmp_new.txt");  // a folder where the file should be
-  setEntries({renamed("a", "b")});
-  try {
-    ExecuteRename(workspace);
-    FAIL() << "no error";
-  } catch (const Error& error) {
-    EXPECT_EQ(std::string(error.what()), "ファイルの操作に失敗しました (" + fs.errorText(kIsADirectory) + ")");
+  struct Case {
+    const char* name;
+    std::string blocked;  // a folder or file in the way, in the program folder
+    bool asFolder;
+    int error;
+  };
+  const Case cases[] = {
+      {"old side", "~tmp_old.next.txt", true, kIsADirectory},
+      {"new side", "~tmp_new.next.txt", true, kIsADirectory},
+      {"history folder", "undo", false, static_cast<int>(std::errc::not_a_directory)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs.remove(kProgramFolder);
+    fs.addFolder(files());
+    write("files/a", "a");
+    fillUndoFiles();
+    if (c.asFolder) {
+      fs.addFolder(kProgramFolder + c.blocked);
+    } else {
+      write(c.blocked, "in the way");
+    }
+    setEntries({renamed("a", "b")});
+    try {
+      ExecuteRename(workspace);
+      FAIL() << "no error";
+    } catch (const Error& error) {
+      EXPECT_EQ(std::string(error.what()), "ファイルの操作に失敗しました (" + fs.errorText(c.error) + ")");
+    }
+    EXPECT_EQ(undoOld(), "earlier old\r\n");
+    EXPECT_EQ(undoNew(), "earlier new\r\n");
+    EXPECT_EQ(programFiles(), (std::set<std::string>{"files", "undo", c.blocked, "~tmp_new.txt", "~tmp_old.txt"}));
+    EXPECT_EQ(moveAttempts, 0);
+    EXPECT_EQ(marks(), (std::vector<std::string>{"old mark"}));
+    EXPECT_TRUE(ui.statuses.empty());
   }
-  EXPECT_EQ(undoOld(), "");  // created first
-  EXPECT_EQ(moveAttempts, 0);
-  EXPECT_EQ(marks(), (std::vector<std::string>{"old mark"}));
-  EXPECT_TRUE(ui.statuses.empty());
 
   Workspace missing{entries, ui, fs, kProgramFolder + "no-such-folder/"};
   EXPECT_THROW(ExecuteRename(missing), Error);
   EXPECT_EQ(moveAttempts, 0);
+}
+
+// A run killed after its first move but before it put its record in place left the record
+// under the temporary names: the next run keeps it in the history.
+TEST_F(RenameRunTest, ARecordLeftUnderTheTemporaryNamesIsKept) {
+  write("files/a", "a");
+  fillUndoFiles();
+  write("~tmp_old.next.txt", "/killed/old\r\n");
+  write("~tmp_new.next.txt", "/killed/new\r\n");
+  setEntries({renamed("a", "a")});
+  EXPECT_EQ(ExecuteRename(workspace), 0);
+  EXPECT_EQ(undoOld(), "earlier old\r\n");
+  const std::vector<UndoRecord> kept = ListUndoHistory(workspace);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(fs.contents(kept[0].oldPath), "/killed/old\r\n");
+  EXPECT_EQ(fs.contents(kept[0].newPath), "/killed/new\r\n");
+  EXPECT_EQ(programFiles(), (std::set<std::string>{"files", "undo", "~tmp_new.txt", "~tmp_old.txt"}));
+}
+
+// The first move puts the new record in place and keeps the one it replaces in the history
+// folder; the run ends by syncing both files and the program folder, once.
+TEST_F(RenameRunTest, TheFirstMoveKeepsTheLastRecordInTheHistory) {
+  write("files/a", "a");
+  write("files/b", "b");
+  fillUndoFiles();
+  setEntries({renamed("a", "a2"), renamed("b", "b2")});
+  std::vector<std::string> seen;
+  beforeEachMove = [&] { seen.push_back(undoOld()); };
+  EXPECT_EQ(ExecuteRename(workspace), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"earlier old\r\n", files() + "a\r\n"}));
+  EXPECT_EQ(programFiles(), (std::set<std::string>{"files", "undo", "~tmp_new.txt", "~tmp_old.txt"}));
+  const std::set<std::string> kept = fs.pathsUnder(kProgramFolder + "undo");
+  ASSERT_EQ(kept.size(), 2u);
+  const std::string stamp = kept.begin()->substr(0, kept.begin()->size() - std::string("_new.txt").size());
+  EXPECT_EQ(read("undo/" + stamp + "_old.txt"), "earlier old\r\n");
+  EXPECT_EQ(read("undo/" + stamp + "_new.txt"), "earlier new\r\n");
+  const std::string folder = kProgramFolder.substr(0, kProgramFolder.size() - 1);
+  std::multiset<std::string> synced(fs.syncs.begin(), fs.syncs.end());
+  EXPECT_EQ(synced, (std::multiset<std::string>{kProgramFolder + "~tmp_old.txt", kProgramFolder + "~tmp_new.txt",
+                                                folder, kProgramFolder + "undo"}));
 }
 
 TEST_F(RenameRunTest, FoldersMoveWithEditableFolderPaths) {
@@ -291,17 +366,18 @@ TEST_F(RenameRunTest, TheJournalIsOnDiskBeforeTheNextMove) {
 TEST_F(RenameRunTest, AFailedJournalWriteStopsTheRun) {
   for (const char* name : {"a", "b", "c"}) write(std::string("files/") + name, name);
   setEntries({renamed("a", "a2"), renamed("b", "b2"), renamed("c", "c2")});
-  fs.failWrites(kProgramFolder + "~tmp_new.txt", kNoSpace, 1);
+  fs.failWrites(kProgramFolder + "~tmp_new.next.txt", kNoSpace, 1);
   try {
     ExecuteRename(workspace);
     FAIL() << "no error";
   } catch (const Error& error) {
     EXPECT_EQ(std::string(error.what()), "Undoファイルへの書き込みに失敗しました (" + fs.errorText(kNoSpace) + ")");
   }
-  // Row 2 was moved before its journal line failed; row 3 was never tried.
+  // Row 2 was moved before its journal line failed; row 3 was never tried. The record keeps
+  // whole pairs only.
   EXPECT_EQ(marks(), (std::vector<std::string>{kDone, kDone, "old mark"}));
   EXPECT_EQ(filesPresent(), (std::set<std::string>{"a2", "b2", "c"}));
-  EXPECT_EQ(undoOld(), files() + "a\r\n" + files() + "b\r\n");
+  EXPECT_EQ(undoOld(), files() + "a\r\n");
   EXPECT_EQ(undoNew(), files() + "a2\r\n");
   EXPECT_EQ(ui.status(), "ファイル名変更中... ( 2 )");  // no summary
 }
@@ -318,6 +394,66 @@ TEST_F(RenameRunTest, PathsTheJournalCannotCarryAreRefused) {
   EXPECT_EQ(filesPresent(), (std::set<std::string>{lf, cr, eof, "plain"}));
   EXPECT_EQ(undoOld(), "");
   EXPECT_EQ(undoNew(), "");
+}
+
+// On a full disk a line is written whole or not at all, on either side.
+TEST_F(RenameRunTest, AFullDiskCutsTheRecordBackToWholeLines) {
+  const std::string a = files() + "a\r\n", a2 = files() + "a2\r\n";
+  for (const std::string& side : {std::string("~tmp_old.next.txt"), std::string("~tmp_new.next.txt")}) {
+    const std::size_t line = side == "~tmp_old.next.txt" ? a.size() : a2.size();
+    for (std::size_t room : {std::size_t{0}, std::size_t{3}, line + 5, 2 * line + 1, 2 * line}) {
+      SCOPED_TRACE(side + " holds " + std::to_string(room));
+      fs.remove(kProgramFolder);
+      fs.addFolder(files());
+      for (const char* name : {"a", "b", "c"}) write(std::string("files/") + name, name);
+      fs.failWhenFull(kProgramFolder + side, kNoSpace, room);
+      setEntries({renamed("a", "a2"), renamed("b", "b2"), renamed("c", "c2")});
+      EXPECT_THROW(ExecuteRename(workspace), Error);
+      const std::size_t pairs = room >= 2 * line ? 2 : room >= line ? 1 : 0;
+      if (pairs == 0) {
+        // Not a single line: the record never reached its place, and is not lost either.
+        EXPECT_EQ(undoOld(), "");
+        EXPECT_EQ(read("~tmp_old.next.txt"), "");
+        continue;
+      }
+      EXPECT_EQ(undoOld(), pairs == 1 ? a : a + files() + "b\r\n");
+      EXPECT_EQ(undoNew(), pairs == 1 ? a2 : a2 + files() + "b2\r\n");
+    }
+  }
+}
+
+TEST_F(RenameRunTest, TheProgramsOwnFilesAreNeverMoved) {
+  const std::string program = kProgramFolder;
+  workspace.ownFiles = {program + "tavisto", "/etc/tavisto.ini"};
+  const std::vector<std::string> own = {program + "tavisto", "/etc/tavisto.ini", program + "~tmp.txt",
+                                        program + "~tmp_old.txt", program + "~tmp_new.txt", program + ".tavisto.lock",
+                                        program + "undo/20260101-000000-000_old.txt"};
+  for (const std::string& path : own) {
+    SCOPED_TRACE(path);
+    moveAttempts = 0;
+    fs.addFile(path, "mine");
+    write("files/x", "x");
+    const std::string folder(folderPart(path));
+    const std::string name(namePart(path));
+    // Neither from an own file, nor onto the name of one.
+    setEntries({{folder, name, folder, name + "2"}, {files(), "x", folder, name}});
+    ui.setOption(Option::ConfigNoDirEdit, true);
+    ui.setOption(Option::ConfigConfilmNameEdit, true);
+    EXPECT_EQ(ExecuteRename(workspace), 2);
+    EXPECT_EQ(marks(), (std::vector<std::string>{kFailed, kFailed}));
+    EXPECT_EQ(moveAttempts, 0);
+    EXPECT_EQ(fs.contents(path), "mine");
+    EXPECT_EQ(read("files/x"), "x");
+    fs.remove(path);
+  }
+  // The history folder itself and the names the next record is written under are ours too;
+  // names that only begin like them are not.
+  for (const char* name : {"undo", "undo/", "~tmp_old.next.txt", "~tmp_new.next.txt"}) {
+    EXPECT_TRUE(workspace.isOwnFile(program + name)) << name;
+  }
+  for (const char* name : {"undone", "tavisto2", "~tmp.txt.bak", "files/~tmp.txt"}) {
+    EXPECT_FALSE(workspace.isOwnFile(program + name)) << name;
+  }
 }
 
 TEST_F(RenameRunTest, NamesWithTabsAndBlanksAreJournalledWhole) {

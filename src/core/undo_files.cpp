@@ -1,17 +1,20 @@
 #include "core/undo_files.h"
 
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/entry_list.h"
 #include "core/decimal_text.h"
+#include "core/entry_list.h"
+#include "core/error.h"
 #include "core/file_error.h"
 #include "core/file_system.h"
 #include "core/folder_cells.h"
 #include "core/line_reader.h"
 #include "core/path_parts.h"
+#include "core/undo_history.h"
 #include "core/user_interface.h"
 #include "core/workspace.h"
 
@@ -43,31 +46,83 @@ class Lines {
   std::vector<std::size_t> m_ends;
 };
 
-// Both files are read whole before the list changes, so that a failed read leaves it as it was.
+// Both files are read whole before the list changes, so that a failed read leaves it as it
+// was. A last line without its break was cut short and is left out.
 Lines readLines(FileSystem& fs, InputFile& file) {
   Lines lines;
   LineReader reader(file);
   std::string line;
-  while (reader.next(line)) lines.add(line);
+  while (reader.next(line)) {
+    if (reader.lineEnded()) lines.add(line);
+  }
   if (reader.error() != 0) throwFileError(fs, reader.error());
   return lines;
 }
 
+struct Record {
+  Lines olds;
+  Lines news;
+  std::size_t moves = 0;  // the pairs: the first moves lines of each side
+};
+
+Record readRecord(FileSystem& fs, const UndoRecord& record) {
+  std::unique_ptr<InputFile> newFile = openUndoFile(fs, record.newPath);
+  std::unique_ptr<InputFile> oldFile = openUndoFile(fs, record.oldPath);
+  Record read;
+  read.news = readLines(fs, *newFile);
+  newFile.reset();
+  read.olds = readLines(fs, *oldFile);
+  oldFile.reset();
+  // The old side is written first: one line more there is a move whose new side was never
+  // written. Anything else means the two files do not belong together.
+  const std::size_t olds = read.olds.size();
+  const std::size_t news = read.news.size();
+  if (olds != news && olds != news + 1) {
+    std::string message = "Undoファイルの行数が合いません (";
+    message += namePart(record.oldPath);
+    message += ": ";
+    appendDecimal(message, static_cast<long long>(olds));
+    message += "行, ";
+    message += namePart(record.newPath);
+    message += ": ";
+    appendDecimal(message, static_cast<long long>(news));
+    message += "行)";
+    throw Error(message);
+  }
+  read.moves = news;
+  return read;
+}
+
 }  // namespace
 
-void LoadUndoFiles(Workspace& workspace) {
+void LoadUndoFiles(Workspace& workspace) { LoadUndoFiles(workspace, LatestUndoRecord(workspace)); }
+
+UndoSummary SummarizeUndoFiles(Workspace& workspace, const UndoRecord& record, int names) {
+  UndoSummary summary;
+  try {
+    const Record read = readRecord(workspace.fs, record);
+    summary.moves = static_cast<int>(read.moves);
+    for (std::size_t k = 0; k < read.moves && static_cast<int>(k) < names; ++k) {
+      summary.firstNames.emplace_back(namePart(read.olds[k]));
+    }
+  } catch (const Error& error) {
+    summary.error = error.what();
+  } catch (const std::bad_alloc&) {
+    summary.error = "メモリが不足しています";
+  }
+  return summary;
+}
+
+void LoadUndoFiles(Workspace& workspace, const UndoRecord& record) {
   StepScope step(workspace);
   EntryList& entries = workspace.entries;
   UserInterface& ui = workspace.ui;
   FileSystem& fs = workspace.fs;
 
-  std::unique_ptr<InputFile> newFile = openUndoFile(fs, workspace.undoNewPath());
-  std::unique_ptr<InputFile> oldFile = openUndoFile(fs, workspace.undoOldPath());
-  const Lines newLines = readLines(fs, *newFile);
-  newFile.reset();
-  const Lines oldLines = readLines(fs, *oldFile);
-  oldFile.reset();
-
+  const Record read = readRecord(fs, record);
+  const Lines& newLines = read.news;
+  const Lines& oldLines = read.olds;
+  const std::size_t moves = read.moves;
   // One status buffer and one cell per shared folder, not an allocation or two per line.
   std::string status;
   auto setCounter = [&ui, &status](std::string_view text, int i) {
@@ -85,9 +140,10 @@ void LoadUndoFiles(Workspace& workspace) {
     return cleaned;
   };
 
+  // Row i holds move moves - i: the last move is undone first.
   entries.setRowCount(2);
-  for (std::size_t k = 0; k < newLines.size(); ++k) {
-    const std::string_view line = absolute(newLines[k]);
+  for (std::size_t k = 0; k < moves; ++k) {
+    const std::string_view line = absolute(newLines[moves - 1 - k]);
     const int i = static_cast<int>(k) + 1;
     setCounter("Undoファイル(オリジナル)から読み込み中... ( ", i);
     entries.setCell(DIR_PATH, i, folders.cellFor(folderPart(line)));
@@ -100,8 +156,8 @@ void LoadUndoFiles(Workspace& workspace) {
     entries.setRowCount(entries.rowCount() + 1);
   }
 
-  for (std::size_t k = 0; k < oldLines.size(); ++k) {
-    const std::string_view line = absolute(oldLines[k]);
+  for (std::size_t k = 0; k < moves; ++k) {
+    const std::string_view line = absolute(oldLines[moves - 1 - k]);
     const int i = static_cast<int>(k) + 1;
     setCounter("Undoファイル(変更後)から読み込み中... ( ", i);
     entries.setCell(DIR_PATH_AFTER, i, folders.cellFor(entries.cellText(DIR_PATH, i), folderPart(line)));

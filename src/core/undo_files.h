@@ -1,12 +1,32 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace tavisto {
 
+struct UndoRecord;
 struct Workspace;
 
-/// Loads the undo files into the entry list with old and new swapped, so that the next rename
-/// run moves every file back. Raises Error when either file cannot be opened or read; the
-/// list is then unchanged.
+/// Loads a record of undo files into the entry list, last move first and with old and new
+/// swapped, so that the next rename run moves every file back (a chain, or a file and then
+/// its folder, included). Line k of one file pairs with line k of the other; a last line
+/// without its line break is left out, and so is one whole line at the end of the old side
+/// beyond the new side (a run stopped between its two writes). Raises Error, and leaves the
+/// list unchanged, when either file cannot be opened or read or when the numbers of their
+/// whole lines differ in any other way.
+void LoadUndoFiles(Workspace& workspace, const UndoRecord& record);
+/// The latest record (~tmp_old.txt, ~tmp_new.txt), as F8 loads it.
 void LoadUndoFiles(Workspace& workspace);
+
+/// What a record holds, as the history lists it.
+struct UndoSummary {
+  int moves = 0;
+  std::vector<std::string> firstNames;  // the old names of the first few moves, in run order
+  std::string error;                    // why the record cannot be loaded; empty when it can
+};
+
+/// Reads the record by the rules of LoadUndoFiles; never raises.
+UndoSummary SummarizeUndoFiles(Workspace& workspace, const UndoRecord& record, int names = 3);
 
 }  // namespace tavisto

@@ -9,6 +9,7 @@
 #include "core/entry_list.h"
 #include "core/error.h"
 #include "core/rename_run.h"
+#include "core/undo_history.h"
 #include "core/workspace.h"
 #include "testing/entry_cells.h"
 #include "testing/memory_file_system.h"
@@ -49,13 +50,14 @@ class UndoFilesTest : public ::testing::Test {
   Workspace workspace{entries, ui, fs, kProgramFolder};
 };
 
-TEST_F(UndoFilesTest, LoadsTheJournalSwapped) {
+// Last move first, old and new swapped.
+TEST_F(UndoFilesTest, LoadsTheJournalSwappedLastMoveFirst) {
   fillRows(4);
   writeUndo("/d/a\r\n/d/b\r\n", "/e/x\r\n/d/y\r\n");
   LoadUndoFiles(workspace);
   EXPECT_EQ(entries.rowCount(), 3);
-  EXPECT_EQ(row(1), (std::vector<std::string>{"1", "/e/", "x", "/d/", "a", ""}));
-  EXPECT_EQ(row(2), (std::vector<std::string>{"2", "/d/", "y", "/d/", "b", ""}));
+  EXPECT_EQ(row(1), (std::vector<std::string>{"1", "/d/", "y", "/d/", "b", ""}));
+  EXPECT_EQ(row(2), (std::vector<std::string>{"2", "/e/", "x", "/d/", "a", ""}));
   // The row added after the last line is hidden again, with whatever it held.
   EXPECT_EQ(row(3), (std::vector<std::string>{"cell 0/3", "cell 1/3", "cell 2/3", "cell 3/3", "cell 4/3", "cell 5/3"}));
   EXPECT_EQ(ui.statuses, (std::vector<std::string>{
@@ -80,16 +82,16 @@ TEST_F(UndoFilesTest, RowsShareTheTextOfACommonFolder) {
     EXPECT_EQ(entries.cell(DIR_PATH, i).data(), folderText) << i;
   }
   EXPECT_EQ(entries.cell(DIR_PATH_AFTER, 2).data(), folderText);
-  EXPECT_EQ(entries.cell(DIR_PATH_AFTER, 3), "/home/user/other/");
-  EXPECT_EQ(entries.cell(FILE_NAME_AFTER, 3), "c");
+  EXPECT_EQ(entries.cell(DIR_PATH_AFTER, 1), "/home/user/other/");
+  EXPECT_EQ(entries.cell(FILE_NAME_AFTER, 1), "c");
 }
 
 TEST_F(UndoFilesTest, LinesFollowTheEditFileRules) {
-  writeUndo("a\tb\r\nno break", "rel\\name\nsub/x\ry\r\n\x1a ignored\r\n");
+  writeUndo("a\tb\r\nlf only\n", "rel\\name\nsub/x\ry\r\n\x1a ignored\r\n");
   LoadUndoFiles(workspace);
   ASSERT_EQ(entries.rowCount(), 3);
-  EXPECT_EQ(row(1), (std::vector<std::string>{"1", "", "rel\\name", "", "a\tb", ""}));
-  EXPECT_EQ(row(2), (std::vector<std::string>{"2", "sub/", "xy", "", "no break", ""}));
+  EXPECT_EQ(row(1), (std::vector<std::string>{"1", "sub/", "xy", "", "lf only", ""}));
+  EXPECT_EQ(row(2), (std::vector<std::string>{"2", "", "rel\\name", "", "a\tb", ""}));
 }
 
 TEST_F(UndoFilesTest, MissingFilesLeaveTheListUnchanged) {
@@ -131,45 +133,86 @@ TEST_F(UndoFilesTest, EmptyFilesLeaveOneUntouchedEntry) {
   EXPECT_EQ(ui.statuses, (std::vector<std::string>{"Undoファイルからデータを読み込みました"}));
 }
 
-TEST_F(UndoFilesTest, TheNewSideGivesTheLength) {
+// Lines pair by position. A line cut short is left out, and so is one whole line more on the
+// old side (a run stopped between its two writes); any other difference is refused.
+TEST_F(UndoFilesTest, LinesPairByPosition) {
   struct Case {
     const char* name;
     std::string oldText;
     std::string newText;
-    int rows;
-    std::vector<std::string> afterNames;  // FILE_NAME_AFTER of rows 1 to rows - 1
+    std::vector<std::string> afterNames;  // FILE_NAME_AFTER of the rows; empty when refused
   };
   const Case cases[] = {
-      {"old side shorter", "/o/1\r\n", "/n/1\r\n/n/2\r\n/n/3\r\n", 4, {"1", "", ""}},
-      {"old side longer", "/o/1\r\n/o/2\r\n/o/3\r\n", "/n/1\r\n", 2, {"1"}},
-      {"same length", "/o/1\r\n/o/2\r\n", "/n/1\r\n/n/2\r\n", 3, {"1", "2"}},
+      {"same length", "/o/1\r\n/o/2\r\n", "/n/1\r\n/n/2\r\n", {"2", "1"}},
+      {"new side cut short", "/o/1\r\n/o/2\r\n", "/n/1\r\n/n/", {"1"}},
+      {"both cut short", "/o/1\r\n/o/2\r", "/n/1\r\n/n/", {"1"}},
+      {"old side one line more", "/o/1\r\n/o/2\r\n", "/n/1\r\n", {"1"}},
+      {"old side one line more, cut short", "/o/1\r\n/o/2\r\n/o", "/n/1\r\n", {"1"}},
+      {"old side two lines more", "/o/1\r\n/o/2\r\n/o/3\r\n", "/n/1\r\n", {}},
+      {"new side one line more", "/o/1\r\n", "/n/1\r\n/n/2\r\n", {}},
+      {"old side empty", "", "/n/1\r\n", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fillRows(5);
+    const auto before = snapshot();
     writeUndo(c.oldText, c.newText);
+    if (c.afterNames.empty()) {
+      try {
+        LoadUndoFiles(workspace);
+        FAIL() << "loaded";
+      } catch (const Error& error) {
+        EXPECT_TRUE(std::string(error.what()).starts_with("Undoファイルの行数が合いません (~tmp_old.txt: "))
+            << error.what();
+      }
+      EXPECT_EQ(snapshot(), before);
+      continue;
+    }
     LoadUndoFiles(workspace);
-    EXPECT_EQ(entries.rowCount(), c.rows);
     std::vector<std::string> afterNames;
-    for (int r = 1; r < entries.rowCount(); ++r) afterNames.emplace_back(entries.cell(FILE_NAME_AFTER, r));
+    for (int r = 1; r < entries.rowCount(); ++r) {
+      afterNames.emplace_back(entries.cell(FILE_NAME_AFTER, r));
+      EXPECT_EQ(entries.cell(FILE_NAME, r), entries.cell(FILE_NAME_AFTER, r)) << r;
+    }
     EXPECT_EQ(afterNames, c.afterNames);
   }
 }
 
-// Every cut of a valid pair of undo files loads: one entry per line of the new side.
+// Every cut of a valid pair of undo files, as a run killed or a disk filled at any byte
+// leaves them (the old side written first), loads the whole pairs before the cut.
 TEST_F(UndoFilesTest, Truncate) {
-  const std::string full = "/dir/first name\r\n/dir/\xE3\x81\x82 second\r\nrelative\r\n/dir/sub/fourth\r\n";
-  for (std::size_t cut = 0; cut <= full.size(); ++cut) {
-    const std::string prefix = full.substr(0, cut);
-    writeUndo(full.substr(0, full.size() - cut), prefix);
-    ASSERT_NO_THROW(LoadUndoFiles(workspace)) << cut;
-    int lines = static_cast<int>(std::count(prefix.begin(), prefix.end(), '\n'));
-    if (!prefix.empty() && prefix.back() != '\n') ++lines;
-    EXPECT_EQ(entries.entryCount(), std::max(lines, 1)) << cut;
-    for (int r = 1; r <= lines; ++r) {
-      std::string path = std::string(entries.cell(DIR_PATH, r)) + std::string(entries.cell(FILE_NAME, r));
-      EXPECT_NE(full.find(path), std::string::npos) << cut;
-      EXPECT_EQ(path.find('\r'), std::string::npos) << cut;
+  const std::vector<std::string> olds = {"/dir/first name", "/dir/\xE3\x81\x82 second", "/dir/third", "/dir/sub/fourth"};
+  const std::vector<std::string> news = {"/dir/1", "/dir/2\xE3\x81\x82", "/elsewhere/3", "/dir/sub/4"};
+  std::string oldFull;
+  std::string newFull;
+  std::vector<std::size_t> oldEnds;
+  std::vector<std::size_t> newEnds;
+  for (std::size_t k = 0; k < olds.size(); ++k) {
+    oldFull += olds[k] + "\r\n";
+    newFull += news[k] + "\r\n";
+    oldEnds.push_back(oldFull.size());
+    newEnds.push_back(newFull.size());
+  }
+  // The files as they stand after pair k - 1 is whole and pair k is partly written.
+  for (std::size_t k = 0; k < olds.size(); ++k) {
+    const std::size_t oldStart = k == 0 ? 0 : oldEnds[k - 1];
+    const std::size_t newStart = k == 0 ? 0 : newEnds[k - 1];
+    std::vector<std::pair<std::size_t, std::size_t>> cuts;
+    for (std::size_t cut = oldStart; cut <= oldEnds[k]; ++cut) cuts.emplace_back(cut, newStart);
+    for (std::size_t cut = newStart; cut <= newEnds[k]; ++cut) cuts.emplace_back(oldEnds[k], cut);
+    for (const auto& [oldCut, newCut] : cuts) {
+      SCOPED_TRACE(std::to_string(oldCut) + "/" + std::to_string(newCut));
+      fillRows(6);
+      writeUndo(oldFull.substr(0, oldCut), newFull.substr(0, newCut));
+      ASSERT_NO_THROW(LoadUndoFiles(workspace));
+      const std::size_t pairs = newCut == newEnds[k] ? k + 1 : k;
+      ASSERT_EQ(entries.entryCount(), std::max<int>(static_cast<int>(pairs), 1));
+      for (std::size_t r = 1; r <= pairs; ++r) {
+        const int row = static_cast<int>(r);
+        EXPECT_EQ(std::string(entries.cell(DIR_PATH, row)) + std::string(entries.cell(FILE_NAME, row)), news[pairs - r]);
+        EXPECT_EQ(std::string(entries.cell(DIR_PATH_AFTER, row)) + std::string(entries.cell(FILE_NAME_AFTER, row)),
+                  olds[pairs - r]);
+      }
     }
   }
 }
@@ -177,7 +220,100 @@ TEST_F(UndoFilesTest, Truncate) {
 class UndoRoundTripTest : public UndoFilesTest {
  protected:
   std::set<std::string> present() const { return fs.pathsUnder(kProgramFolder + "files"); }
+  static std::string reversedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+      lines.push_back(text.substr(start, end - start + 2));
+    }
+    std::string reversed;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) reversed += *it;
+    return reversed;
+  }
+  void setRows(const std::vector<std::vector<std::string>>& rows) { setEntryRows(entries, rows); }
 };
+
+// Moves that depend on one another are undone exactly: a chain (b to c, then a to b) and a
+// file renamed before its own folder.
+TEST_F(UndoRoundTripTest, DependentMovesAreUndoneExactly) {
+  const std::string files = kProgramFolder + "files/";
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::string>> rows;
+  };
+  const Case cases[] = {
+      {"chain", {{files, "b", files, "c"}, {files, "a", files, "b"}}},
+      {"file then its folder", {{files + "dir/", "f", files + "dir/", "g"}, {files, "dir", files, "dir2"}}},
+      {"folder then a file moved into it", {{files, "dir", files, "dir2"}, {files, "a", files + "dir2/", "a"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs.remove(kProgramFolder + "files");
+    write("files/a", "A");
+    write("files/b", "B");
+    write("files/dir/f", "F");
+    ui.setOption(Option::ConfigNoDirEdit, true);
+    ui.setOption(Option::ConfigConfilmNameEdit, true);
+    const auto original = present();
+    setRows(c.rows);
+    ASSERT_EQ(ExecuteRename(workspace), 0);
+    ASSERT_NE(present(), original);
+    for (bool namesOnly : {false, true}) {
+      // The way back works with either setting of the folder option, where the names allow.
+      if (namesOnly && std::string(c.name) == "folder then a file moved into it") continue;
+      ui.setOption(Option::ConfigNoDirEdit, !namesOnly);
+      LoadUndoFiles(workspace);
+      ASSERT_EQ(ExecuteRename(workspace), 0) << namesOnly;
+      EXPECT_EQ(present(), original) << namesOnly;
+      EXPECT_EQ(read("files/a"), "A");
+      EXPECT_EQ(read("files/b"), "B");
+      EXPECT_EQ(read("files/dir/f"), "F");
+      LoadUndoFiles(workspace);  // and forth again
+      ASSERT_EQ(ExecuteRename(workspace), 0);
+    }
+  }
+}
+
+// A record kept in the history loads as the latest one does.
+TEST_F(UndoRoundTripTest, AKeptRecordLoadsAsTheLatestDoes) {
+  write("files/a", "A");
+  ui.setOption(Option::ConfigConfilmNameEdit, true);
+  const std::string files = kProgramFolder + "files/";
+  for (const char* name : {"b", "c", "d"}) {
+    const std::string current = name == std::string("b") ? "a" : std::string(1, static_cast<char>(name[0] - 1));
+    setRows({{files, current, files, name}});
+    ASSERT_EQ(ExecuteRename(workspace), 0);
+  }
+  // The runs moved a to b, b to c, c to d; the history keeps the first two, newest first.
+  const std::vector<UndoRecord> kept = ListUndoHistory(workspace);
+  ASSERT_EQ(kept.size(), 2u);
+  const UndoSummary summary = SummarizeUndoFiles(workspace, kept[1]);
+  EXPECT_EQ(summary.moves, 1);
+  EXPECT_EQ(summary.firstNames, (std::vector<std::string>{"a"}));
+  EXPECT_EQ(summary.error, "");
+  LoadUndoFiles(workspace, kept[1]);
+  EXPECT_EQ(row(1), (std::vector<std::string>{"1", files, "b", files, "a", ""}));
+  LoadUndoFiles(workspace, kept[0]);
+  EXPECT_EQ(row(1), (std::vector<std::string>{"1", files, "c", files, "b", ""}));
+}
+
+// The history keeps the records of the last 20 runs that replaced one.
+TEST_F(UndoRoundTripTest, TheHistoryKeepsTwentyRecords) {
+  ui.setOption(Option::ConfigConfilmNameEdit, true);
+  const std::string files = kProgramFolder + "files/";
+  write("files/n0", "n");
+  for (int run = 1; run <= 25; ++run) {
+    setRows({{files, "n" + std::to_string(run - 1), files, "n" + std::to_string(run)}});
+    ASSERT_EQ(ExecuteRename(workspace), 0);
+  }
+  const std::vector<UndoRecord> kept = ListUndoHistory(workspace);
+  ASSERT_EQ(kept.size(), kUndoHistorySize);
+  EXPECT_EQ(fs.pathsUnder(kProgramFolder + "undo").size(), 2 * kUndoHistorySize);
+  // Newest first: the record of run 24 down to that of run 5.
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_EQ(fs.contents(kept[i].newPath), files + "n" + std::to_string(24 - i) + "\r\n") << i;
+  }
+  EXPECT_EQ(read("~tmp_new.txt"), files + "n25\r\n");
+}
 
 // Run, undo, run brings every file back; undo and run again repeat the first run.
 TEST_F(UndoRoundTripTest, RunUndoRunRestoresAndRepeats) {
@@ -192,21 +328,12 @@ TEST_F(UndoRoundTripTest, RunUndoRunRestoresAndRepeats) {
     ui.setOption(Option::ConfigNoDirEdit, noDirEdit);
     const std::string files = kProgramFolder + "files/";
     const std::string sub = files + "sub/";
-    entries.setRowCount(5);
-    const std::vector<std::vector<std::string>> rows = {
+    setEntryRows(entries, {
         {files, "a", files, "a1"},
         {files, "b", files, "b"},  // unchanged
         {files, "c", files, "C"},
         {sub, "d", noDirEdit ? files : sub, "d1"},
-    };
-    int r = 0;
-    for (const std::vector<std::string>& row : rows) {
-      ++r;
-      entries.setCell(DIR_PATH, r, row[0]);
-      entries.setCell(FILE_NAME, r, row[1]);
-      entries.setCell(DIR_PATH_AFTER, r, row[2]);
-      entries.setCell(FILE_NAME_AFTER, r, row[3]);
-    }
+    });
     const auto original = present();
     ASSERT_EQ(ExecuteRename(workspace), 0);
     const auto renamed = present();
@@ -220,7 +347,7 @@ TEST_F(UndoRoundTripTest, RunUndoRunRestoresAndRepeats) {
     EXPECT_EQ(present(), original);
     EXPECT_EQ(read("files/a"), "a");
     EXPECT_EQ(read("files/c"), "c");
-    EXPECT_EQ(read("~tmp_old.txt"), newJournal);
+    EXPECT_EQ(read("~tmp_old.txt"), reversedLines(newJournal));
 
     LoadUndoFiles(workspace);
     ASSERT_EQ(ExecuteRename(workspace), 0);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tavisto {
 
@@ -22,10 +24,23 @@ struct Workspace {
   /// the edit file, loading the undo files) are running; the window holds back commands
   /// that would change the list or the files under them until they end.
   int stepsRunning = 0;
+  /// The program's own files outside the names below (the executable, the settings file),
+  /// as absolute paths.
+  std::vector<std::string> ownFiles{};
 
   std::string editFilePath() const { return programFolder + "~tmp.txt"; }
   std::string undoOldPath() const { return programFolder + "~tmp_old.txt"; }
   std::string undoNewPath() const { return programFolder + "~tmp_new.txt"; }
+  /// Where a rename run writes its record until its first move puts it in place.
+  std::string nextUndoOldPath() const { return programFolder + "~tmp_old.next.txt"; }
+  std::string nextUndoNewPath() const { return programFolder + "~tmp_new.next.txt"; }
+  /// The folder that keeps the records that earlier runs replaced (with its trailing '/').
+  std::string undoHistoryFolder() const { return programFolder + "undo/"; }
+  std::string lockFilePath() const { return programFolder + ".tavisto.lock"; }
+
+  /// Whether the path names one of the program's own files (the files above, anything in the
+  /// history folder, ownFiles), which a rename run never moves. Paths are compared as text.
+  bool isOwnFile(std::string_view path) const;
 };
 
 /// Counts a step as running for as long as it lives.

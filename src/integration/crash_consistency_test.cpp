@@ -1,11 +1,15 @@
 // The real program killed with SIGKILL in the middle of its rename run: the journal must list
 // every move that was done (at most the one in flight missing), no file may be lost or
-// doubled, and an undo load and run must bring every journalled file back.
+// doubled, and an undo load and run must bring every journalled file back. The same for an
+// undo run killed half-way: the record it replaced is kept, and loading that one from the
+// history brings every file back.
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <random>
@@ -14,6 +18,7 @@
 #include "core/entry_list.h"
 #include "core/rename_run.h"
 #include "core/undo_files.h"
+#include "core/undo_history.h"
 #include "core/workspace.h"
 #include "platform/real_file_system.h"
 #include "testing/recording_user_interface.h"
@@ -38,27 +43,33 @@ long long fileSize(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
 }
 
+// Makes the folder a program folder of the real program with files/f0 to f<count - 1>, and
+// starts the program on them: it appends "_x" to every name and quits.
+void startRenamingFiles(const TempFolder& folder, int count, QProcess& program) {
+  std::filesystem::copy_file(TAVISTO_EXECUTABLE, folder / "tavisto");
+  folder.makeFolder("runtime");
+  ::chmod((folder / "runtime").c_str(), 0700);
+  folder.write("editor.sh", "#!/bin/sh\nsed -i 's/\\r$/_x\\r/' \"$1\"\n");
+  std::filesystem::permissions(folder / "editor.sh", std::filesystem::perms::owner_all);
+  folder.write("tavisto.ini", "[BasicSetting]\nEditorPath_Item0=\"" + (folder / "editor.sh") +
+                                  "\"\nInDirectory=1\nAfterQuitJustChange=1\nExRunQuit=1\nConfilmNameEdit=1\n");
+  folder.makeFolder("files");
+  for (int i = 0; i < count; ++i) folder.write("files/f" + std::to_string(i), std::to_string(i));
+
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder / "runtime"));
+  program.setProcessEnvironment(environment);
+  program.start(QString::fromStdString(folder / "tavisto"), {QString::fromStdString(folder / "files")});
+}
+
 TEST(CrashConsistencyTest, AKilledRunLeavesAnHonestJournal) {
   std::mt19937 random(20261215);
   int killedDuringTheRun = 0;
   for (int attempt = 0; attempt < 6; ++attempt) {
     TempFolder folder;
-    std::filesystem::copy_file(TAVISTO_EXECUTABLE, folder / "tavisto");
-    folder.makeFolder("runtime");
-    ::chmod((folder / "runtime").c_str(), 0700);
-    folder.write("editor.sh", "#!/bin/sh\nsed -i 's/\\r$/_x\\r/' \"$1\"\n");
-    std::filesystem::permissions(folder / "editor.sh", std::filesystem::perms::owner_all);
-    folder.write("tavisto.ini", "[BasicSetting]\nEditorPath_Item0=\"" + (folder / "editor.sh") +
-                                    "\"\nInDirectory=1\nAfterQuitJustChange=1\nExRunQuit=1\nConfilmNameEdit=1\n");
-    folder.makeFolder("files");
-    for (int i = 0; i < kFiles; ++i) folder.write("files/f" + std::to_string(i), std::to_string(i));
-
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder / "runtime"));
-    program.setProcessEnvironment(environment);
-    program.start(QString::fromStdString(folder / "tavisto"), {QString::fromStdString(folder / "files")});
+    startRenamingFiles(folder, kFiles, program);
     ASSERT_TRUE(program.waitForStarted(5000));
     // Kill once the journal has grown past a random point of the run.
     const long long killAt = std::uniform_int_distribution<long long>(1, kFiles * 20)(random);
@@ -107,6 +118,90 @@ TEST(CrashConsistencyTest, AKilledRunLeavesAnHonestJournal) {
     }
   }
   EXPECT_GE(killedDuringTheRun, 3) << "the runs ended before they could be killed";
+}
+
+// 30,000 files renamed by the real program, then an undo run of them killed at a random point.
+// An undo run cannot be started from the command line, so the undo load and run happen in a
+// child process over the core on the real disk, as the window's F8 and F5 run them.
+TEST(CrashConsistencyTest, AKilledUndoRunIsUndoneFromTheHistory) {
+  constexpr int kMany = 30000;
+  std::mt19937 random(20261216);
+  TempFolder folder;
+  QProcess program;
+  startRenamingFiles(folder, kMany, program);
+  ASSERT_TRUE(program.waitForFinished(240000));
+  ASSERT_EQ(program.exitCode(), 0);
+  const std::string firstRecord = folder.read("~tmp_new.txt");
+  ASSERT_EQ(journalLines(firstRecord).size(), static_cast<std::size_t>(kMany));
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    EntryList entries;
+    RecordingUserInterface ui;
+    ui.setOption(Option::ConfigConfilmNameEdit, true);
+    RealFileSystem fs;
+    Workspace workspace{entries, ui, fs, folder.path()};
+    try {
+      LoadUndoFiles(workspace);
+      ExecuteRename(workspace);
+    } catch (...) {
+      ::_exit(2);
+    }
+    ::_exit(0);
+  }
+  // Kill once the undo run's own record (the first run's lines without their "_x") has grown
+  // past a random point.
+  const long long recordSize = static_cast<long long>(firstRecord.size()) - 2 * kMany;
+  const long long killAt = std::uniform_int_distribution<long long>(1, recordSize - 1)(random);
+  bool killed = false;
+  for (int polls = 0; polls < 600000; ++polls) {
+    if (::waitpid(child, nullptr, WNOHANG) == child) break;
+    // Before its first move the record in place is still the first run's.
+    std::error_code ignored;
+    const bool replaced = !std::filesystem::is_empty(folder / "undo", ignored) && !ignored;
+    if (replaced && fileSize(folder / "~tmp_new.txt") >= killAt) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+      killed = true;
+      break;
+    }
+    QThread::usleep(100);
+  }
+  EXPECT_TRUE(killed) << "the undo run ended before it could be killed";
+
+  // The undo run's record names every file it moved back, but at most the one in flight.
+  const auto olds = journalLines(folder.read("~tmp_old.txt"));
+  const auto news = journalLines(folder.read("~tmp_new.txt"));
+  const std::size_t pairs = std::min(olds.size(), news.size());
+  int movedBack = 0;
+  for (int i = 0; i < kMany; ++i) {
+    const std::string name = "files/f" + std::to_string(i);
+    const bool atOld = folder.exists(name);
+    EXPECT_NE(atOld, folder.exists(name + "_x")) << name;
+    movedBack += atOld ? 1 : 0;
+  }
+  EXPECT_LE(movedBack - static_cast<int>(pairs), 1);
+  EXPECT_GE(movedBack, static_cast<int>(pairs));
+
+  // The history item: the record the undo run replaced is the newest kept one; loading it and
+  // running brings every file back, those moved back already failing harmlessly.
+  EntryList entries;
+  RecordingUserInterface ui;
+  ui.setOption(Option::ConfigConfilmNameEdit, true);
+  RealFileSystem fs;
+  Workspace workspace{entries, ui, fs, folder.path()};
+  const std::vector<UndoRecord> kept = ListUndoHistory(workspace);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(folder.read("undo/" + kept[0].stamp + "_new.txt"), firstRecord);
+  EXPECT_EQ(SummarizeUndoFiles(workspace, kept[0]).moves, kMany);
+  LoadUndoFiles(workspace, kept[0]);
+  EXPECT_EQ(ExecuteRename(workspace), movedBack);
+  for (int i = 0; i < kMany; ++i) {
+    const std::string name = "files/f" + std::to_string(i);
+    ASSERT_TRUE(folder.exists(name)) << name;
+    EXPECT_EQ(folder.read(name), std::to_string(i));
+  }
 }
 
 }  // namespace

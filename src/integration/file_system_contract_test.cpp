@@ -179,6 +179,41 @@ TEST_P(FileSystemContractTest, AMoveNeverReplacesAndTakesAFoldersContents) {
   EXPECT_EQ(read("moved/sub/deep"), "deep");
 }
 
+// What the journal needs: a file cut back to its whole lines takes the next write right after
+// them, and an open file moves with its name.
+TEST_P(FileSystemContractTest, ATruncatedFileGoesOnAfterTheCutAndMovesWithItsName) {
+  Opened<OutputFile> opened = fs().createFile(path("f"));
+  ASSERT_NE(opened.file, nullptr);
+  OutputFile& file = *opened.file;
+  EXPECT_EQ(file.write("whole\r\n"), 0);
+  EXPECT_EQ(file.flush(), 0);
+  EXPECT_EQ(file.write("cut sh"), 0);
+  EXPECT_EQ(file.flush(), 0);
+  EXPECT_EQ(file.write("never flushed"), 0);
+  EXPECT_EQ(file.truncate(7), 0);
+  EXPECT_EQ(read("f"), "whole\r\n");
+  EXPECT_EQ(fs().moveFile(path("f"), path("g")), 0);
+  EXPECT_EQ(file.write("next\r\n"), 0);
+  EXPECT_EQ(file.sync(), 0);
+  EXPECT_EQ(read("g"), "whole\r\nnext\r\n");
+  EXPECT_EQ(file.close(), 0);
+  EXPECT_EQ(fs().syncFolder(path("")), 0);
+}
+
+TEST_P(FileSystemContractTest, FoldersAreCreatedAndFilesRemoved) {
+  write("file", "f");
+  EXPECT_EQ(fs().createFolder(path("dir")), 0);
+  EXPECT_TRUE(fs().isDirectory(path("dir")));
+  EXPECT_EQ(fs().createFolder(path("dir")), errorNumber(std::errc::file_exists));
+  EXPECT_EQ(fs().createFolder(path("file")), errorNumber(std::errc::file_exists));
+  EXPECT_EQ(fs().createFolder(path("missing/dir")), errorNumber(std::errc::no_such_file_or_directory));
+  EXPECT_EQ(fs().removeFile(path("dir")), errorNumber(std::errc::is_a_directory));
+  EXPECT_EQ(fs().removeFile(path("missing")), errorNumber(std::errc::no_such_file_or_directory));
+  EXPECT_EQ(fs().removeFile(path("file")), 0);
+  EXPECT_EQ(names(""), (std::set<std::string>{"dir"}));
+  EXPECT_EQ(fs().syncFolder(path("missing")), errorNumber(std::errc::no_such_file_or_directory));
+}
+
 TEST_P(FileSystemContractTest, ErrorTextsAreTheSystems) {
   RealFileSystem real;
   for (std::errc error : {std::errc::no_such_file_or_directory, std::errc::file_exists, std::errc::no_space_on_device}) {

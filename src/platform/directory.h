@@ -13,4 +13,15 @@ bool isDirectory(const std::string& path);
 /// included, in the order the file system gives them. False when the folder cannot be opened.
 bool listDirectory(const std::string& folder, const std::function<void(std::string_view)>& visit);
 
+/// Creates a folder with mode 0777 less the umask; 0 or the error number (EEXIST when the
+/// path is taken).
+int createFolder(const std::string& path);
+
+/// Removes a file, never a folder; 0 or the error number.
+int removeFile(const std::string& path);
+
+/// Makes the folder's entries durable (fsync); 0, also where its file system cannot sync
+/// folders, or the error number.
+int syncFolder(const std::string& folder);
+
 }  // namespace tavisto

@@ -14,6 +14,9 @@ const std::string& programFolder();
 /// ("tavisto.ini" for "tavisto"), in the program folder.
 const std::string& settingsFilePath();
 
+/// The running executable's path with links resolved; empty when it cannot be found.
+const std::string& executableFilePath();
+
 /// The process's current folder, in which relative paths given to the program are taken;
 /// empty when it cannot be found (it was removed, or its path is too long).
 std::string currentFolder();

@@ -24,6 +24,12 @@ int RealFileSystem::moveFile(const std::string& from, const std::string& to) {
   return tavisto::moveFile(from, to);
 }
 
+int RealFileSystem::createFolder(const std::string& path) { return tavisto::createFolder(path); }
+
+int RealFileSystem::removeFile(const std::string& path) { return tavisto::removeFile(path); }
+
+int RealFileSystem::syncFolder(const std::string& folder) { return tavisto::syncFolder(folder); }
+
 std::string RealFileSystem::errorText(int error) { return systemErrorText(error); }
 
 }  // namespace tavisto

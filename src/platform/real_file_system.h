@@ -13,6 +13,9 @@ class RealFileSystem : public FileSystem {
   Opened<OutputFile> createFile(const std::string& path) override;
   Opened<InputFile> openFile(const std::string& path) override;
   int moveFile(const std::string& from, const std::string& to) override;
+  int createFolder(const std::string& path) override;
+  int removeFile(const std::string& path) override;
+  int syncFolder(const std::string& folder) override;
   std::string errorText(int error) override;
 };
 

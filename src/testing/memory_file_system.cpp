@@ -38,8 +38,15 @@ std::string prefixOf(const std::string& folder) {
 
 class MemoryOutput : public OutputFile {
  public:
-  MemoryOutput(std::shared_ptr<std::string> bytes, int faultError, int goodWrites)
-      : m_bytes(std::move(bytes)), m_faultError(faultError), m_goodWrites(goodWrites) {}
+  using SyncRecorder = std::function<void(const std::shared_ptr<std::string>& bytes)>;
+
+  MemoryOutput(std::shared_ptr<std::string> bytes, SyncRecorder recordSync, int faultError, int goodWrites,
+               std::size_t capacity)
+      : m_bytes(std::move(bytes)),
+        m_recordSync(std::move(recordSync)),
+        m_faultError(faultError),
+        m_goodWrites(goodWrites),
+        m_capacity(capacity) {}
 
   int write(std::string_view bytes) override {
     if (m_closed) return errorNumber(std::errc::bad_file_descriptor);
@@ -54,8 +61,24 @@ class MemoryOutput : public OutputFile {
   int flush() override {
     if (m_closed) return errorNumber(std::errc::bad_file_descriptor);
     if (m_failed) return m_faultError;
+    if (m_bytes->size() + m_pending.size() > m_capacity) {  // a full disk takes what fits
+      m_bytes->append(m_pending, 0, m_capacity - std::min(m_capacity, m_bytes->size()));
+      m_pending.clear();
+      return m_faultError;
+    }
     m_bytes->append(m_pending);
     m_pending.clear();
+    return 0;
+  }
+  int sync() override {
+    if (int error = flush()) return error;
+    m_recordSync(m_bytes);
+    return 0;
+  }
+  int truncate(long long size) override {
+    if (m_closed) return errorNumber(std::errc::bad_file_descriptor);
+    m_pending.clear();
+    m_bytes->resize(std::min(m_bytes->size(), static_cast<std::size_t>(size)));
     return 0;
   }
   int close() override {
@@ -68,9 +91,11 @@ class MemoryOutput : public OutputFile {
 
  private:
   std::shared_ptr<std::string> m_bytes;
+  SyncRecorder m_recordSync;
   std::string m_pending;
   int m_faultError;
   int m_goodWrites;
+  std::size_t m_capacity;
   int m_writes = 0;
   bool m_failed = false;
   bool m_closed = false;
@@ -147,6 +172,10 @@ void MemoryFileSystem::failWrites(const std::string& path, int error, int goodWr
 
 void MemoryFileSystem::failClose(const std::string& path, int error) { m_writeFaults[normal(path)] = {error, -1}; }
 
+void MemoryFileSystem::failWhenFull(const std::string& path, int error, std::size_t capacity) {
+  m_writeFaults[normal(path)] = {error, std::numeric_limits<int>::max(), capacity};
+}
+
 void MemoryFileSystem::failReads(const std::string& path, int error, std::size_t goodBytes) {
   m_readFaults[normal(path)] = {error, goodBytes};
 }
@@ -172,9 +201,15 @@ Opened<OutputFile> MemoryFileSystem::createFile(const std::string& path) {
   // A new file: a reader of the file it replaces keeps reading the old bytes.
   auto [it, added] = m_nodes.try_emplace(file, Node{false, nullptr, kWholeFile});
   it->second.bytes = std::make_shared<std::string>();
-  auto fault = m_writeFaults.find(file);
-  if (fault == m_writeFaults.end()) return {std::make_unique<MemoryOutput>(it->second.bytes, 0, 0), 0};
-  return {std::make_unique<MemoryOutput>(it->second.bytes, fault->second.error, fault->second.goodWrites), 0};
+  auto found = m_writeFaults.find(file);
+  const WriteFault fault = found == m_writeFaults.end() ? WriteFault{} : found->second;
+  // A synced file is recorded under the name it has then: it may have moved since it was opened.
+  auto recordSync = [this](const std::shared_ptr<std::string>& bytes) {
+    for (const auto& [name, node] : m_nodes) {
+      if (node.bytes == bytes) syncs.push_back(name);
+    }
+  };
+  return {std::make_unique<MemoryOutput>(it->second.bytes, recordSync, fault.error, fault.goodWrites, fault.capacity), 0};
 }
 
 Opened<InputFile> MemoryFileSystem::openFile(const std::string& path) {
@@ -220,6 +255,32 @@ int MemoryFileSystem::moveFile(const std::string& from, const std::string& to) {
     m_nodes.insert(std::move(inner));
   }
   moves.push_back(std::move(move));
+  return 0;
+}
+
+int MemoryFileSystem::createFolder(const std::string& path) {
+  const std::string folder = normal(path);
+  if (exists(folder)) return errorNumber(std::errc::file_exists);
+  if (int error = folderError(folder)) return error;
+  m_nodes[folder] = Node{true, nullptr, kWholeFile};
+  return 0;
+}
+
+int MemoryFileSystem::removeFile(const std::string& path) {
+  const std::string file = normal(path);
+  if (isFolder(file)) return errorNumber(std::errc::is_a_directory);
+  if (find(file) == nullptr) {
+    int error = folderError(file);
+    return error != 0 ? error : errorNumber(std::errc::no_such_file_or_directory);
+  }
+  m_nodes.erase(file);
+  return 0;
+}
+
+int MemoryFileSystem::syncFolder(const std::string& folder) {
+  const std::string normalFolder = normal(folder);
+  if (!isFolder(normalFolder)) return errorNumber(std::errc::no_such_file_or_directory);
+  syncs.push_back(normalFolder);
   return 0;
 }
 

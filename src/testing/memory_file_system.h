@@ -21,6 +21,7 @@ namespace tavisto {
 /// - creating a file makes a new one in place of an existing file;
 /// - opening a folder as a file fails with EISDIR;
 /// - written bytes reach the file at flush() or close(), as from a buffered file;
+/// - removeFile() refuses folders (EISDIR); syncs of files and folders are recorded;
 /// - a move never replaces an existing target (EEXIST), needs its source (ENOENT) and the
 ///   target's folder, takes a folder's contents along, and does nothing onto itself.
 /// Failures can be injected per path; error texts are the system's.
@@ -52,6 +53,9 @@ class MemoryFileSystem : public FileSystem {
   /// Files created at path later take every write, but their close() fails with error and
   /// what was not flushed before is lost.
   void failClose(const std::string& path, int error);
+  /// Files created at path later hold at most capacity bytes, as on a full disk: a flush that
+  /// would pass it writes what fits and fails with error.
+  void failWhenFull(const std::string& path, int error, std::size_t capacity);
   /// Files opened at path later give goodBytes bytes, then every read fails with error.
   void failReads(const std::string& path, int error, std::size_t goodBytes);
 
@@ -61,11 +65,15 @@ class MemoryFileSystem : public FileSystem {
   Opened<OutputFile> createFile(const std::string& path) override;
   Opened<InputFile> openFile(const std::string& path) override;
   int moveFile(const std::string& from, const std::string& to) override;
+  int createFolder(const std::string& path) override;
+  int removeFile(const std::string& path) override;
+  int syncFolder(const std::string& folder) override;
   std::string errorText(int error) override;
 
   /// Runs before each move; a result other than 0 fails the move with that error number.
   std::function<int(const Move&)> beforeMove;
   std::vector<Move> moves;  // the moves carried out, in order
+  std::vector<std::string> syncs;  // the files and folders synced (normal paths), in order
 
  private:
   struct Node {
@@ -76,6 +84,7 @@ class MemoryFileSystem : public FileSystem {
   struct WriteFault {
     int error = 0;
     int goodWrites = 0;  // -1: only close() fails
+    std::size_t capacity = kWholeFile;
   };
   struct ReadFault {
     int error = 0;

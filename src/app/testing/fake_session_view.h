@@ -30,6 +30,10 @@ class FakeSessionView : public SessionView {
     return answer;
   }
   void showError(std::string_view message) override { errors.emplace_back(message); }
+  int chooseUndoRecord(const std::vector<UndoChoice>& choices) override {
+    offeredUndoRecords = choices;
+    return undoChoice;
+  }
 
   void tick(Option option, bool on = true) { ticks[static_cast<std::size_t>(option)] = on; }
   std::string lastStatus() const { return statuses.empty() ? std::string() : statuses.back(); }
@@ -40,6 +44,8 @@ class FakeSessionView : public SessionView {
   std::vector<std::string> questions;
   std::deque<bool> answers;
   std::vector<std::string> errors;
+  std::vector<UndoChoice> offeredUndoRecords;
+  int undoChoice = -1;  // what chooseUndoRecord() answers
   int historyUpdates = 0;
   int closes = 0;
   std::function<void()> onClose;

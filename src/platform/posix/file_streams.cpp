@@ -42,6 +42,18 @@ class PosixOutputFile : public OutputFile {
     return error;
   }
 
+  int sync() override {
+    if (int error = flush()) return error;
+    return ::fsync(m_fd) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
+  }
+
+  int truncate(long long size) override {
+    if (m_fd < 0) return EBADF;
+    m_buffer.clear();
+    if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0) return errno;
+    return ::lseek(m_fd, static_cast<off_t>(size), SEEK_SET) < 0 ? errno : 0;
+  }
+
   int close() override {
     if (m_fd < 0) return 0;
     int error = flush();

@@ -56,6 +56,11 @@ ProgramFiles programFilesFor(const std::string& executable, const char* xdgDataH
 
 const std::string& programFolder() { return programFiles().folder; }
 
+const std::string& executableFilePath() {
+  static const std::string path = executablePath();
+  return path;
+}
+
 std::string currentFolder() {
   std::string path(PATH_MAX, '\0');
   if (getcwd(path.data(), path.size()) == nullptr) return {};

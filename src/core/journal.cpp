@@ -1,0 +1,113 @@
+#include "core/journal.h"
+
+#include <utility>
+
+#include "core/file_error.h"
+#include "core/file_system.h"
+#include "core/undo_history.h"
+#include "core/workspace.h"
+
+namespace tavisto {
+
+namespace {
+
+constexpr std::string_view kJournalWriteFailed = "Undoファイルへの書き込みに失敗しました (";
+
+std::unique_ptr<OutputFile> createUndoFile(FileSystem& fs, const std::string& path) {
+  Opened<OutputFile> opened = fs.createFile(path);
+  if (!opened.file) throwFileError(fs, opened.error);
+  return std::move(opened.file);
+}
+
+}  // namespace
+
+Journal::Journal(Workspace& workspace) : m_workspace(workspace) {
+  FileSystem& fs = workspace.fs;
+  // A pair left under the temporary names by a run killed before it could put it in place
+  // holds that run's first move: it is kept in the history, not emptied.
+  // (The history folder is made here too, so that a run that cannot keep records stops now.)
+  const UndoRecord leftOver{std::string(), workspace.nextUndoOldPath(), workspace.nextUndoNewPath()};
+  if (fs.isDirectory(leftOver.oldPath) || fs.isDirectory(leftOver.newPath)) {
+    CreateUndoHistoryFolder(workspace);
+  } else {
+    KeepInUndoHistory(workspace, leftOver);
+  }
+  m_old.file = createUndoFile(fs, workspace.nextUndoOldPath());
+  try {
+    m_new.file = createUndoFile(fs, workspace.nextUndoNewPath());
+  } catch (...) {
+    discard();
+    throw;
+  }
+}
+
+Journal::~Journal() {
+  // A pair that holds a line is a record, even where it could not be put in place.
+  if (!m_finished && m_old.size == 0) discard();
+}
+
+void Journal::discard() noexcept {
+  for (Side* side : {&m_old, &m_new}) {
+    if (side->file) side->file->close();
+  }
+  if (m_old.file) m_workspace.fs.removeFile(m_workspace.nextUndoOldPath());
+  if (m_new.file) m_workspace.fs.removeFile(m_workspace.nextUndoNewPath());
+}
+
+// Hands the line to the system at once, so that the record lists every move done even when
+// the process is killed in the middle of the run. A line that fails on its way is cut off.
+int Journal::writeLine(Side& side, std::string_view path) {
+  m_line.assign(path);
+  m_line += "\r\n";
+  int error = side.file->write(m_line);
+  if (error == 0) error = side.file->flush();
+  if (error != 0) {
+    side.file->truncate(side.size);
+    return error;
+  }
+  side.size += static_cast<long long>(m_line.size());
+  return 0;
+}
+
+void Journal::record(std::string_view oldPath, std::string_view newPath) {
+  FileSystem& fs = m_workspace.fs;
+  const long long oldSize = m_old.size;
+  if (int error = writeLine(m_old, oldPath)) throwFileError(fs, error, kJournalWriteFailed);
+  if (int error = writeLine(m_new, newPath)) {
+    m_old.file->truncate(oldSize);
+    m_old.size = oldSize;
+    throwFileError(fs, error, kJournalWriteFailed);
+  }
+  if (!m_inPlace) putInPlace();
+}
+
+void Journal::putInPlace() {
+  FileSystem& fs = m_workspace.fs;
+  m_keptHistory = KeepInUndoHistory(m_workspace);
+  // The open files move with their names.
+  if (int error = fs.moveFile(m_workspace.nextUndoOldPath(), m_workspace.undoOldPath())) {
+    throwFileError(fs, error, kJournalWriteFailed);
+  }
+  m_inPlace = true;
+  if (int error = fs.moveFile(m_workspace.nextUndoNewPath(), m_workspace.undoNewPath())) {
+    throwFileError(fs, error, kJournalWriteFailed);
+  }
+}
+
+void Journal::finish() {
+  m_finished = true;
+  if (!m_inPlace) {
+    discard();
+    return;
+  }
+  FileSystem& fs = m_workspace.fs;
+  int error = m_old.file->sync();
+  for (int next : {m_new.file->sync(), m_old.file->close(), m_new.file->close(),
+                   fs.syncFolder(m_workspace.programFolder),
+                   m_keptHistory ? fs.syncFolder(m_workspace.undoHistoryFolder()) : 0}) {
+    if (error == 0) error = next;
+  }
+  if (error != 0) throwFileError(fs, error, kJournalWriteFailed);
+}
+
+}  // namespace tavisto

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tavisto {
+
+class OutputFile;
+struct Workspace;
+
+/// The record a rename run keeps of its moves, in the undo files. It is written under
+/// temporary names beside the record in place, and put in place (the record it replaces
+/// kept in the history folder) right after the first move: a run that moves nothing leaves
+/// the last record as it was. Each line reaches the system at once, whole or not at all.
+class Journal {
+ public:
+  /// Creates the new pair under its temporary names; raises Error when either file or the
+  /// history folder cannot be created (nothing has moved then).
+  explicit Journal(Workspace& workspace);
+  /// Removes the temporary pair when nothing was recorded in it; never raises.
+  ~Journal();
+  Journal(const Journal&) = delete;
+  Journal& operator=(const Journal&) = delete;
+
+  /// Records one move that was made. The first one puts the new pair in place. Raises Error
+  /// when a line cannot be written (both files are then cut back to their last whole pair)
+  /// or the pair cannot be put in place.
+  void record(std::string_view oldPath, std::string_view newPath);
+
+  /// Ends the record: with moves recorded, syncs both files and the program folder (and the
+  /// history folder when a record was kept there) and closes them; without, removes the
+  /// temporary pair. Raises Error when a file cannot be synced or closed.
+  void finish();
+
+ private:
+  struct Side {
+    std::unique_ptr<OutputFile> file;
+    long long size = 0;  // bytes of whole lines written
+  };
+  int writeLine(Side& side, std::string_view path);
+  void putInPlace();
+  void discard() noexcept;
+
+  Workspace& m_workspace;
+  Side m_old;
+  Side m_new;
+  std::string m_line;
+  bool m_inPlace = false;
+  bool m_keptHistory = false;
+  bool m_finished = false;
+};
+
+}  // namespace tavisto

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tavisto {
+
+struct Workspace;
+
+/// A record of one rename run: its pair of undo files.
+struct UndoRecord {
+  std::string stamp;  // when the record was replaced, as "YYYYMMDD-HHMMSS-mmm" in UTC; empty for the latest
+  std::string oldPath;
+  std::string newPath;
+};
+
+/// How many replaced records the history folder keeps.
+inline constexpr std::size_t kUndoHistorySize = 20;
+
+/// The record in place (~tmp_old.txt, ~tmp_new.txt).
+UndoRecord LatestUndoRecord(const Workspace& workspace);
+
+/// The records kept in the history folder whose two files are both there, newest first;
+/// empty when the folder is missing or cannot be listed.
+std::vector<UndoRecord> ListUndoHistory(Workspace& workspace);
+
+/// Creates the history folder unless it is there; raises Error when it cannot be created or
+/// something else has its name.
+void CreateUndoHistoryFolder(Workspace& workspace);
+
+/// Moves a record (either file of it that exists; the record in place when none is given)
+/// into the history folder under the present time, then removes the oldest records beyond
+/// kUndoHistorySize. Returns whether anything was moved. Raises Error when a file cannot be
+/// moved; failed removals of old records are left for the next time.
+bool KeepInUndoHistory(Workspace& workspace);
+bool KeepInUndoHistory(Workspace& workspace, const UndoRecord& record);
+
+}  // namespace tavisto
