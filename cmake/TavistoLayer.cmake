@@ -5,6 +5,8 @@
 # ("Suite.*:Suite.Test") of the tests that need an X server (TAVISTO_TEST_DISPLAY or an Xvfb of
 # their own): they get the label x11 as well, so that `ctest -LE x11` runs everything that needs
 # no X server.
+include(${CMAKE_CURRENT_LIST_DIR}/TavistoPrecompiled.cmake)
+
 function(tavisto_layer layer)
   cmake_parse_arguments(ARG "" "X11_TESTS" "DEPS;TEST_DEPS;SOURCES_EXCLUDE;FOLDERS" ${ARGN})
   set(folders ${CMAKE_CURRENT_SOURCE_DIR})
@@ -31,6 +33,7 @@ function(tavisto_layer layer)
   if(tests)
     add_executable(${layer}_tests ${tests})
     target_link_libraries(${layer}_tests PRIVATE tavisto_${layer} ${ARG_TEST_DEPS} GTest::gtest GTest::gtest_main)
+    tavisto_test_binary(${layer}_tests)
     tavisto_discover_tests(${layer}_tests "${layer}" "${ARG_X11_TESTS}")
   endif()
 endfunction()
