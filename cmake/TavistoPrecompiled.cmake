@@ -2,8 +2,9 @@
 # includes (GoogleTest, Qt's widgets, the standard library), parsed once per target instead of
 # once per file (TAVISTO_PRECOMPILE=OFF builds without them). Test binaries are also compiled
 # with light optimisation and line tables only: their own speed does not matter, and -O2 -g
-# doubles their build time. The code under test (the layers' libraries) keeps the build type's
-# flags. Neither changes what the code means.
+# doubles their build time; under the sanitizers they are not optimised at all, which halves
+# the time of their instrumented build again. The code under test (the layers' libraries)
+# keeps the build type's flags. None of this changes what the code means.
 include_guard(GLOBAL)
 option(TAVISTO_PRECOMPILE "Precompile the heavy headers of tests and window code" ON)
 
@@ -33,7 +34,9 @@ endfunction()
 # tavisto_test_binary(TARGET [QT]): a GoogleTest binary, built as said above.
 function(tavisto_test_binary target)
   tavisto_precompile(${target} GTEST ${ARGN})
-  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+  if(TAVISTO_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  elseif(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
     target_compile_options(${target} PRIVATE -O1 -g1)
   endif()
 endfunction()

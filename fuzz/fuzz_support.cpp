@@ -58,8 +58,8 @@ ScratchEntryList::~ScratchEntryList() {
 }
 
 int MoveRecordingFileSystem::moveFile(const std::string& from, const std::string& to) {
-  // The files that exist (the program's own) really move.
-  if (exists(from)) return MemoryFileSystem::moveFile(from, to);
+  // The files that exist in the program folder (the program's own) really move.
+  if (!realFolder.empty() && from.starts_with(realFolder) && exists(from)) return MemoryFileSystem::moveFile(from, to);
   Move move{from, to};
   if (refuses && refuses(move)) return static_cast<int>(std::errc::file_exists);
   moves.push_back(std::move(move));

@@ -67,6 +67,9 @@ class MoveRecordingFileSystem : public MemoryFileSystem {
 
   /// Decides whether a move fails; none fails when it is not set.
   std::function<bool(const Move&)> refuses;
+  /// The files that exist below this folder (the program's own) really move; every other
+  /// move is only recorded, whatever the in-memory file system holds there (its root, say).
+  std::string realFolder;
 };
 
 }  // namespace tavisto::fuzz

@@ -51,8 +51,10 @@ std::vector<std::string> wholeLines(std::string_view bytes) {
   std::vector<std::string> lines;
   std::string line;
   bool textEnded = false;
+  bool lineStart = true;  // a byte 26 as the first byte of a line ends the file, not after a CR
   for (char c : bytes) {
-    if (c == '\x1a' && line.empty() && !textEnded) return lines;
+    if (c == '\x1a' && lineStart) return lines;
+    lineStart = c == '\n';
     if (c == '\n') {
       lines.push_back(line);
       line.clear();
@@ -170,6 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ui.setOption(Option::ConfigNoDirEdit, withFolders);
   ui.setOption(Option::ConfigConfilmNameEdit, true);
   MoveRecordingFileSystem fs;
+  fs.realFolder = kProgramFolder;
   fs.addFile(kNewFile, newFile, chunk);
   fs.addFile(kOldFile, oldFile, chunk);
   // Some targets "exist", picked by the first byte.
