@@ -174,12 +174,17 @@ int LoadFromEditFile(Workspace& workspace) {
   const long long limit = sizeLimit(entries.rowCount() - 1);
   if (opened.file->size() > limit) raiseTooBig(opened.file->size(), limit);
 
-  // Every line is read before any cell changes, so a file refused half-way leaves the list
-  // as it was.
+  // The cells are written as the lines are read. A file refused half-way puts back the
+  // after-cells it wrote over, so the list is as it was; only cells that held text are kept
+  // for that (after a load they are all empty), so a read-back costs no memory per line.
+  struct Saved {
+    int row;
+    CellText folder;
+    CellText name;
+  };
+  std::vector<Saved> saved;
   LineReader reader(*opened.file);
   reader.limitLineLength(kLongestPath);
-  std::vector<std::array<CellText, 2>> afters;  // the folder and name cells of each line
-  afters.reserve(static_cast<std::size_t>(std::max(entries.rowCount() - 1, 0)));
   long long textBytes = 0;  // what the lines hold, with a byte for each break
   FolderCells folders;
   std::string line;
@@ -188,47 +193,63 @@ int LoadFromEditFile(Workspace& workspace) {
   std::string status(kReadingStatus);
   const std::size_t counterStart = status.size();
   int k = 1;
-  while (reader.next(line)) {
-    // The file may have grown since its size was checked.
-    textBytes += static_cast<long long>(line.size()) + 1;
-    if (textBytes > limit + 1) raiseTooBig(textBytes, limit);
-    if (line.find('\t') != std::string::npos) std::erase(line, '\t');
-    status.resize(counterStart);
-    appendDecimal(status, k);
-    status += " )";
-    ui.setStatusText(status);
+  int touched = 0;  // the last row whose after-cells may have been written
+  auto putBack = [&] {
+    for (int row = 1; row <= touched; ++row) {
+      entries.setCell(DIR_PATH_AFTER, row, CellText());
+      entries.setCell(FILE_NAME_AFTER, row, CellText());
+    }
+    for (Saved& cells : saved) {
+      entries.setCell(DIR_PATH_AFTER, cells.row, std::move(cells.folder));
+      entries.setCell(FILE_NAME_AFTER, cells.row, std::move(cells.name));
+    }
+  };
+  try {
+    while (reader.next(line)) {
+      // The file may have grown since its size was checked.
+      textBytes += static_cast<long long>(line.size()) + 1;
+      if (textBytes > limit + 1) raiseTooBig(textBytes, limit);
+      if (line.find('\t') != std::string::npos) std::erase(line, '\t');
+      status.resize(counterStart);
+      appendDecimal(status, k);
+      status += " )";
+      ui.setStatusText(status);
 
-    // The folder part is what stands before the name part; one scan finds both.
-    const std::string_view whole = line;
-    const std::string_view lineName = namePart(whole);
-    std::string_view folder = whole.substr(0, whole.size() - lineName.size());
-    // A whole path's folder is made absolute as it is read; its name may be empty (a name
-    // that is all extension), so only the folder is cleaned.
-    if (ui.option(Option::ConfigNoDirEdit) && !workspace.currentFolder.empty() && !isAbsoluteAndCleanFolder(folder)) {
-      cleanedFolder = absoluteFolder(folder, workspace.currentFolder);
-      folder = cleanedFolder;
+      // The folder part is what stands before the name part; one scan finds both.
+      const std::string_view whole = line;
+      const std::string_view lineName = namePart(whole);
+      std::string_view folder = whole.substr(0, whole.size() - lineName.size());
+      // A whole path's folder is made absolute as it is read; its name may be empty (a name
+      // that is all extension), so only the folder is cleaned.
+      if (ui.option(Option::ConfigNoDirEdit) && !workspace.currentFolder.empty() &&
+          !isAbsoluteAndCleanFolder(folder)) {
+        cleanedFolder = absoluteFolder(folder, workspace.currentFolder);
+        folder = cleanedFolder;
+      }
+      const CellText& oldName = entries.cellText(FILE_NAME, k);
+      std::string_view newName = lineName;
+      if (ui.option(Option::ConfigNotExtension)) {
+        name.assign(lineName);
+        name += extension(oldName.view());
+        newName = name;
+      }
+      const CellText& folderBefore = entries.cellText(DIR_PATH_AFTER, k);
+      const CellText& nameBefore = entries.cellText(FILE_NAME_AFTER, k);
+      if (!folderBefore.view().empty() || !nameBefore.view().empty()) saved.push_back({k, folderBefore, nameBefore});
+      touched = k;
+      entries.setCell(DIR_PATH_AFTER, k, folders.cellFor(entries.cellText(DIR_PATH, k), folder));
+      // Most names come back unchanged; those share the old name's text.
+      entries.setCell(FILE_NAME_AFTER, k, newName == oldName.view() ? oldName : CellText(newName));
+      ui.processEvents();
+      ++k;
     }
-    const CellText& oldName = entries.cellText(FILE_NAME, k);
-    std::string_view newName = lineName;
-    if (ui.option(Option::ConfigNotExtension)) {
-      name.assign(lineName);
-      name += extension(oldName.view());
-      newName = name;
-    }
-    // Most names come back unchanged; those share the old name's text.
-    afters.push_back({folders.cellFor(entries.cellText(DIR_PATH, k), folder),
-                      newName == oldName.view() ? oldName : CellText(newName)});
-    ui.processEvents();
-    ++k;
+    if (reader.tooLong()) raiseLineTooLong(k);
+    if (reader.error() != 0) throwFileError(workspace.fs, reader.error());
+  } catch (...) {
+    putBack();
+    throw;
   }
-  if (reader.tooLong()) raiseLineTooLong(k);
-  if (reader.error() != 0) throwFileError(workspace.fs, reader.error());
   opened.file.reset();
-  for (std::size_t i = 0; i < afters.size(); ++i) {
-    const int row = static_cast<int>(i) + 1;
-    entries.setCell(DIR_PATH_AFTER, row, std::move(afters[i][0]));
-    entries.setCell(FILE_NAME_AFTER, row, std::move(afters[i][1]));
-  }
   ui.setStatusText(kReceivedStatus);
 
   const int lines = k - 1;
