@@ -23,6 +23,7 @@ std::unique_ptr<OutputFile> createUndoFile(FileSystem& fs, const std::string& pa
 
 Journal::Journal(Workspace& workspace) : m_workspace(workspace) {
   FileSystem& fs = workspace.fs;
+  CompleteInterruptedSwap(workspace);
   // A pair left under the temporary names by a run killed before it could put it in place
   // holds that run's first move: it is kept in the history, not emptied.
   // (The history folder is made here too, so that a run that cannot keep records stops now.)

@@ -95,7 +95,10 @@ Record readRecord(FileSystem& fs, const UndoRecord& record) {
 
 }  // namespace
 
-void LoadUndoFiles(Workspace& workspace) { LoadUndoFiles(workspace, LatestUndoRecord(workspace)); }
+void LoadUndoFiles(Workspace& workspace) {
+  CompleteInterruptedSwap(workspace);
+  LoadUndoFiles(workspace, LatestUndoRecord(workspace));
+}
 
 UndoSummary SummarizeUndoFiles(Workspace& workspace, const UndoRecord& record, int names) {
   UndoSummary summary;

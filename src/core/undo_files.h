@@ -16,7 +16,8 @@ struct Workspace;
 /// list unchanged, when either file cannot be opened or read or when the numbers of their
 /// whole lines differ in any other way.
 void LoadUndoFiles(Workspace& workspace, const UndoRecord& record);
-/// The latest record (~tmp_old.txt, ~tmp_new.txt), as F8 loads it.
+/// The latest record (~tmp_old.txt, ~tmp_new.txt), as F8 loads it, once a swap that a killed
+/// run left half done is completed (CompleteInterruptedSwap).
 void LoadUndoFiles(Workspace& workspace);
 
 /// What a record holds, as the history lists it.

@@ -296,6 +296,46 @@ TEST_F(UndoRoundTripTest, AKeptRecordLoadsAsTheLatestDoes) {
   EXPECT_EQ(row(1), (std::vector<std::string>{"1", files, "c", files, "b", ""}));
 }
 
+// A run killed in the middle of swapping the undo files leaves them half moved; the next
+// load, listing or run completes the swap, so the record in place and the kept one are whole.
+TEST_F(UndoFilesTest, ASwapInterruptedByAKillIsCompleted) {
+  const std::string stamp = "undo/20261215-101010-000";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // as the kill left them
+  };
+  // A is the record that was in place, B the run's new one (its first move).
+  const Case cases[] = {
+      {"the old side kept, the new side not yet",
+       {{stamp + "_old.txt", "/d/a0\r\n"}, {"~tmp_new.txt", "/d/a1\r\n"},
+        {"~tmp_old.next.txt", "/d/b0\r\n"}, {"~tmp_new.next.txt", "/d/b1\r\n"}}},
+      {"the record kept, the new pair not yet in place",
+       {{stamp + "_old.txt", "/d/a0\r\n"}, {stamp + "_new.txt", "/d/a1\r\n"},
+        {"~tmp_old.next.txt", "/d/b0\r\n"}, {"~tmp_new.next.txt", "/d/b1\r\n"}}},
+      {"the new pair's old side in place, its new side not yet",
+       {{stamp + "_old.txt", "/d/a0\r\n"}, {stamp + "_new.txt", "/d/a1\r\n"},
+        {"~tmp_old.txt", "/d/b0\r\n"}, {"~tmp_new.next.txt", "/d/b1\r\n"}}},
+      {"nothing interrupted",
+       {{stamp + "_old.txt", "/d/a0\r\n"}, {stamp + "_new.txt", "/d/a1\r\n"},
+        {"~tmp_old.txt", "/d/b0\r\n"}, {"~tmp_new.txt", "/d/b1\r\n"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs.remove(kProgramFolder);
+    fs.addFolder(kProgramFolder + "undo");
+    for (const auto& [name, bytes] : c.files) write(name, bytes);
+    fillRows(1);
+    LoadUndoFiles(workspace);
+    EXPECT_EQ(row(1), (std::vector<std::string>{"1", "/d/", "b1", "/d/", "b0", ""}));
+    const std::vector<UndoRecord> kept = ListUndoHistory(workspace);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(read(stamp + "_old.txt"), "/d/a0\r\n");
+    EXPECT_EQ(read(stamp + "_new.txt"), "/d/a1\r\n");
+    EXPECT_FALSE(fs.exists(kProgramFolder + "~tmp_old.next.txt"));
+    EXPECT_FALSE(fs.exists(kProgramFolder + "~tmp_new.next.txt"));
+  }
+}
+
 // The history keeps the records of the last 20 runs that replaced one.
 TEST_F(UndoRoundTripTest, TheHistoryKeepsTwentyRecords) {
   ui.setOption(Option::ConfigConfilmNameEdit, true);

@@ -77,12 +77,39 @@ UndoRecord LatestUndoRecord(const Workspace& workspace) {
 }
 
 std::vector<UndoRecord> ListUndoHistory(Workspace& workspace) {
+  CompleteInterruptedSwap(workspace);
   std::vector<UndoRecord> records;
   for (const auto& [stamp, whole] : stampsIn(workspace)) {
     if (whole) records.push_back(recordFor(workspace, stamp));
   }
   std::reverse(records.begin(), records.end());
   return records;
+}
+
+void CompleteInterruptedSwap(Workspace& workspace) {
+  FileSystem& fs = workspace.fs;
+  auto isFile = [&fs](const std::string& path) { return fs.openFile(path).file != nullptr; };
+  const std::string oldPath = workspace.undoOldPath();
+  const std::string newPath = workspace.undoNewPath();
+  const std::string nextOld = workspace.nextUndoOldPath();
+  const std::string nextNew = workspace.nextUndoNewPath();
+
+  // The record in place was moving into the history: its old side is kept under the newest
+  // stamp, its new side is still in place.
+  if (!isFile(oldPath) && isFile(newPath)) {
+    const std::vector<std::pair<std::string, bool>> stamps = stampsIn(workspace);
+    if (!stamps.empty() && !stamps.back().second) {
+      const UndoRecord kept = recordFor(workspace, stamps.back().first);
+      if (isFile(kept.oldPath) && !isFile(kept.newPath)) fs.moveFile(newPath, kept.newPath);
+    }
+  }
+  // The run's new pair was moving into place.
+  if (!isFile(oldPath) && !isFile(newPath)) {
+    if (isFile(nextOld)) fs.moveFile(nextOld, oldPath);
+    if (isFile(nextNew)) fs.moveFile(nextNew, newPath);
+  } else if (isFile(oldPath) && !isFile(newPath) && !isFile(nextOld) && isFile(nextNew)) {
+    fs.moveFile(nextNew, newPath);
+  }
 }
 
 void CreateUndoHistoryFolder(Workspace& workspace) {

@@ -21,8 +21,16 @@ inline constexpr std::size_t kUndoHistorySize = 20;
 UndoRecord LatestUndoRecord(const Workspace& workspace);
 
 /// The records kept in the history folder whose two files are both there, newest first;
-/// empty when the folder is missing or cannot be listed.
+/// empty when the folder is missing or cannot be listed. An interrupted swap is completed
+/// first (CompleteInterruptedSwap).
 std::vector<UndoRecord> ListUndoHistory(Workspace& workspace);
+
+/// Finishes the swap of undo files that a run killed in the middle of it left half done: the
+/// record in place moving into the history (one of its files already there), or the run's
+/// new pair moving into place (one of its files, or both, still under the temporary names).
+/// Afterwards the record in place and the newest kept record are whole pairs again. Changes
+/// nothing when no swap was interrupted; never raises (what cannot be moved stays as it is).
+void CompleteInterruptedSwap(Workspace& workspace);
 
 /// Creates the history folder unless it is there; raises Error when it cannot be created or
 /// something else has its name.
