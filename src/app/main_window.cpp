@@ -125,7 +125,6 @@ void MainWindow::createControls(QAbstractItemModel& model) {
   m_editorPath->setInsertPolicy(QComboBox::NoInsert);
   m_editorPath->setToolTip(QStringLiteral("メモ帳はファイル名だけでも可です"));
   m_editorPath->setFixedWidth(345);
-  m_editorPath->lineEdit()->installEventFilter(this);
   m_editorPathLabel->setBuddy(m_editorPath);
   m_browse = new QPushButton(QStringLiteral("参照(&B)..."), this);
   m_browse->setObjectName("cmdBrowse");

@@ -61,7 +61,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::Drop) emit pathsDropped(std::move(paths));
     return true;
   }
-  if (type == QEvent::FocusOut && watched == m_editorPath->lineEdit()) {
+  // The focus belongs to the box, not to the line edit inside it, so the box is told when
+  // the user leaves it (the application-wide filter sees every object's events).
+  if (type == QEvent::FocusOut && watched == m_editorPath) {
     auto reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason) {
       bringEditorPathToTop();

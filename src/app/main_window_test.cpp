@@ -380,11 +380,37 @@ TEST_F(MainWindowTest, PickingAnEditorBringsItToTheTopOfTheHistory) {
   EXPECT_EQ(box->itemText(1), "one");
   EXPECT_EQ(box->itemText(2), "two");
   EXPECT_EQ(box->currentText(), "three");
-  box->setEditText("typed editor");
-  QFocusEvent leaving(QEvent::FocusOut, Qt::TabFocusReason);
-  QCoreApplication::sendEvent(box->lineEdit(), &leaving);
-  EXPECT_EQ(box->itemText(0), "typed editor");
-  EXPECT_EQ(box->count(), 3);
+}
+
+// An editor typed into the box and left with Tab or a click elsewhere joins the history, as
+// a user does it: keys to the widget that has the focus, the focus moved by Qt.
+TEST_F(MainWindowTest, AnEditorTypedAndLeftJoinsTheHistory) {
+  start("[BasicSetting]\nEditor_ItemCount=3\nEditorPath_Item0=\"one\"\nEditorPath_Item1=\"two\"\n");
+  QComboBox* box = window->editorPathBox();
+  struct Case {
+    const char* name;
+    const char* typed;
+    std::function<void()> leave;
+  };
+  const Case cases[] = {
+      {"Tab", "typed with tab", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }},
+      {"a click on the grid", "typed then clicked away",
+       [this] { QTest::mouseClick(window->grid()->viewport(), Qt::LeftButton, {}, QPoint(20, 10)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(settleUntil([&] { return QApplication::focusWidget() == box->lineEdit() || QApplication::focusWidget() == box; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), c.typed);
+    EXPECT_EQ(box->currentText(), c.typed);
+    c.leave();
+    ASSERT_TRUE(settleUntil([&] { return !box->hasFocus(); }));
+    EXPECT_EQ(box->itemText(0), c.typed);
+    EXPECT_EQ(box->currentText(), c.typed);
+  }
+  EXPECT_EQ(box->itemText(1), "typed with tab");
+  EXPECT_EQ(box->itemText(2), "one");
 }
 
 }  // namespace
