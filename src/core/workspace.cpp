@@ -5,11 +5,15 @@
 namespace tavisto {
 
 bool Workspace::isOwnFile(std::string_view path) const {
-  const std::string history = undoHistoryFolder();
-  if (path.starts_with(history) || path == std::string_view(history).substr(0, history.size() - 1)) return true;
-  for (const std::string& own : {editFilePath(), undoOldPath(), undoNewPath(), nextUndoOldPath(),
-                                 nextUndoNewPath(), lockFilePath()}) {
-    if (path == own) return true;
+  // Asked for every row of a rename run, twice: compared in place, without building paths.
+  if (path.starts_with(programFolder)) {
+    const std::string_view name = path.substr(programFolder.size());
+    if (name.starts_with(kUndoHistory) && (name.size() == kUndoHistory.size() || name[kUndoHistory.size()] == '/')) {
+      return true;
+    }
+    for (std::string_view own : {kEditFile, kUndoOld, kUndoNew, kNextUndoOld, kNextUndoNew, kLockFile}) {
+      if (name == own) return true;
+    }
   }
   return std::find(ownFiles.begin(), ownFiles.end(), path) != ownFiles.end();
 }

@@ -28,19 +28,31 @@ struct Workspace {
   /// as absolute paths.
   std::vector<std::string> ownFiles{};
 
-  std::string editFilePath() const { return programFolder + "~tmp.txt"; }
-  std::string undoOldPath() const { return programFolder + "~tmp_old.txt"; }
-  std::string undoNewPath() const { return programFolder + "~tmp_new.txt"; }
+  // The names of the program's files in the program folder.
+  static constexpr std::string_view kEditFile = "~tmp.txt";
+  static constexpr std::string_view kUndoOld = "~tmp_old.txt";
+  static constexpr std::string_view kUndoNew = "~tmp_new.txt";
+  static constexpr std::string_view kNextUndoOld = "~tmp_old.next.txt";
+  static constexpr std::string_view kNextUndoNew = "~tmp_new.next.txt";
+  static constexpr std::string_view kUndoHistory = "undo";
+  static constexpr std::string_view kLockFile = ".tavisto.lock";
+
+  std::string editFilePath() const { return inProgramFolder(kEditFile); }
+  std::string undoOldPath() const { return inProgramFolder(kUndoOld); }
+  std::string undoNewPath() const { return inProgramFolder(kUndoNew); }
   /// Where a rename run writes its record until its first move puts it in place.
-  std::string nextUndoOldPath() const { return programFolder + "~tmp_old.next.txt"; }
-  std::string nextUndoNewPath() const { return programFolder + "~tmp_new.next.txt"; }
+  std::string nextUndoOldPath() const { return inProgramFolder(kNextUndoOld); }
+  std::string nextUndoNewPath() const { return inProgramFolder(kNextUndoNew); }
   /// The folder that keeps the records that earlier runs replaced (with its trailing '/').
-  std::string undoHistoryFolder() const { return programFolder + "undo/"; }
-  std::string lockFilePath() const { return programFolder + ".tavisto.lock"; }
+  std::string undoHistoryFolder() const { return inProgramFolder(kUndoHistory) + '/'; }
+  std::string lockFilePath() const { return inProgramFolder(kLockFile); }
 
   /// Whether the path names one of the program's own files (the files above, anything in the
   /// history folder, ownFiles), which a rename run never moves. Paths are compared as text.
   bool isOwnFile(std::string_view path) const;
+
+ private:
+  std::string inProgramFolder(std::string_view name) const { return programFolder + std::string(name); }
 };
 
 /// Counts a step as running for as long as it lives.
