@@ -1,5 +1,7 @@
 #include "app/entry_table_model.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QFile>
 #include <algorithm>
 #include <utility>
@@ -11,6 +13,23 @@ namespace {
 QString shown(std::string_view bytes) {
   return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
+
+// A tint laid over the theme's own background, so that the theme's text stays readable on it in
+// light and dark themes alike; the tooltip says the same in words.
+QBrush problemTint(RowCheck kind) {
+  switch (problemGroup(kind)) {
+    case ProblemGroup::Exists:
+      return QColor(230, 40, 40, 70);
+    case ProblemGroup::Duplicate:
+      return QColor(230, 130, 0, 80);
+    case ProblemGroup::Order:
+      return QColor(150, 60, 220, 70);
+    default:
+      return QColor(128, 128, 128, 90);
+  }
+}
+
+constexpr std::string_view kFailedMark = "×変更失敗";
 
 }  // namespace
 
@@ -35,8 +54,42 @@ QVariant EntryTableModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::EditRole:
       return shown(m_entries.cell(listColumn(index.column()), index.row() + 1));
+    case Qt::BackgroundRole:
+    case Qt::ToolTipRole:
+      return note(listColumn(index.column()), index.row() + 1, role);
     default:
       return {};
+  }
+}
+
+QVariant EntryTableModel::note(Column column, int row, int role) const {
+  if (column == EDIT_STATE) {
+    if (role != Qt::ToolTipRole || m_entries.cell(EDIT_STATE, row) != kFailedMark) return {};
+    return m_failureReasons.value(row);
+  }
+  if (column != DIR_PATH_AFTER && column != FILE_NAME_AFTER) return {};
+  if (static_cast<std::size_t>(row) >= m_rowChecks.size()) return {};
+  const RowCheck kind = m_rowChecks[static_cast<std::size_t>(row)];
+  if (role == Qt::BackgroundRole) return isProblem(kind) ? QVariant(problemTint(kind)) : QVariant();
+  if (kind == RowCheck::Unchanged) return {};
+  const std::string_view text = rowCheckText(kind);
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void EntryTableModel::setRowChecks(std::vector<RowCheck> kinds) {
+  if (kinds.empty() && m_rowChecks.empty()) return;
+  m_rowChecks = std::move(kinds);
+  if (m_rows > 0) {
+    emit dataChanged(index(0, DIR_PATH_AFTER - 1), index(m_rows - 1, FILE_NAME_AFTER - 1),
+                     {Qt::BackgroundRole, Qt::ToolTipRole});
+  }
+}
+
+void EntryTableModel::setFailureReason(int row, const QString& reason) {
+  m_failureReasons.insert(row, reason);
+  if (row >= 1 && row <= m_rows) {
+    const QModelIndex cell = index(row - 1, EDIT_STATE - 1);
+    emit dataChanged(cell, cell, {Qt::ToolTipRole});
   }
 }
 
@@ -74,11 +127,20 @@ void EntryTableModel::cellChanged(Column column, int row) {
     m_changedNumbers.add(row);
   } else {
     m_changedCells.add(row);
+    if (column == EDIT_STATE) {
+      m_failureReasons.remove(row);
+      m_marksChanged = true;
+    } else {
+      m_pathsChanged = true;
+    }
   }
   queueRefresh();
 }
 
-void EntryTableModel::rowCountChanged() { queueRefresh(); }
+void EntryTableModel::rowCountChanged() {
+  m_pathsChanged = true;
+  queueRefresh();
+}
 
 void EntryTableModel::queueRefresh() {
   if (m_refreshQueued) return;
@@ -109,6 +171,10 @@ void EntryTableModel::refresh() {
   if (numbers.first <= numbers.last && numbers.first <= m_rows) {
     emit headerDataChanged(Qt::Vertical, numbers.first - 1, std::min(numbers.last, m_rows) - 1);
   }
+  const bool marksOnly = !m_pathsChanged && m_marksChanged;
+  m_marksChanged = false;
+  if (std::exchange(m_pathsChanged, false)) emit pathsChanged();
+  if (marksOnly) emit marksChanged();
 }
 
 }  // namespace tavisto

@@ -1,14 +1,20 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QString>
+#include <vector>
 
 #include "core/entry_list.h"
+#include "core/row_check.h"
 
 namespace tavisto {
 
 /// The entry list as a table for QTableView. Model column c shows list column c + 1; the row
 /// numbers (list column 0) are the vertical header and the titles (list row 0) the horizontal
-/// one. Changes of the list are gathered and shown at the next pass of the event loop, so a
+/// one. The after-cells of a row that the check expects to fail get a background tint per
+/// group of problems and say why in their tooltip; a failed mark says why its move failed.
+/// Changes of the list are gathered and shown at the next pass of the event loop, so a
 /// step that changes 100,000 cells costs one refresh, not 100,000; and a refresh names only
 /// the rows changed since the last, so that the view repaints nothing while a long step
 /// changes rows out of sight.
@@ -31,6 +37,17 @@ class EntryTableModel : public QAbstractTableModel, private EntryList::Observer 
   /// Brings the rows and cells the view knows up to the list's state now.
   void refresh();
 
+  /// The check's kind for each list row (index 0 unused); empty: no check is shown.
+  void setRowChecks(std::vector<RowCheck> kinds);
+  /// Why the row's move failed; the reason goes when the row's mark changes.
+  void setFailureReason(int row, const QString& reason);
+
+ signals:
+  /// A path cell or the row count changed (not only marks), told at a refresh.
+  void pathsChanged();
+  /// Only marks changed since the last refresh: a rename run wrote its results.
+  void marksChanged();
+
  private:
   /// Rows changed since the last refresh, in list rows; empty when first > last.
   struct RowRange {
@@ -47,6 +64,7 @@ class EntryTableModel : public QAbstractTableModel, private EntryList::Observer 
     }
   };
 
+  QVariant note(Column column, int row, int role) const;
   void cellChanged(Column column, int row) override;
   void rowCountChanged() override;
   void queueRefresh();
@@ -57,6 +75,10 @@ class EntryTableModel : public QAbstractTableModel, private EntryList::Observer 
   bool m_titlesChanged = false;
   RowRange m_changedCells;
   RowRange m_changedNumbers;
+  bool m_pathsChanged = false;
+  bool m_marksChanged = false;
+  std::vector<RowCheck> m_rowChecks;
+  QHash<int, QString> m_failureReasons;  // by list row
 };
 
 }  // namespace tavisto

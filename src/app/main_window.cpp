@@ -134,6 +134,9 @@ void MainWindow::createControls(QAbstractItemModel& model) {
   auto* statusBar = new QStatusBar(this);
   statusBar->setSizeGripEnabled(false);
   statusBar->addWidget(m_status, 1);
+  m_checkSummary = new QLabel(this);
+  m_checkSummary->setObjectName("lblCheckSummary");
+  statusBar->addPermanentWidget(m_checkSummary);
 
   auto* pathRow = new QHBoxLayout;
   pathRow->addWidget(m_editorPath);
@@ -199,6 +202,8 @@ void MainWindow::createMenu() {
   addCommand(run, "GetDataFromEditor", "エディタからデータを受け取る(&D)", Qt::Key_F7, &MainWindow::takeDataRequested);
   addCommand(run, "UndoLoad", "アンドゥ用ファイルを読み込む(&U)", Qt::Key_F8, &MainWindow::undoLoadRequested);
   addCommand(run, "UndoHistoryLoad", "以前のアンドゥファイルを読み込む(&P)...", {}, &MainWindow::undoHistoryRequested);
+  run->addSeparator();
+  addCommand(run, "NextProblem", "次の問題行へ(&N)", Qt::Key_F3, &MainWindow::nextProblemRequested);
 
   QMenu* config = menuBar()->addMenu(QStringLiteral("設定(&O)"));
   config->setObjectName("Config1");
@@ -237,6 +242,25 @@ QAction* MainWindow::action(const char* objectName) const {
 QString MainWindow::statusText() const { return m_status->statusText(); }
 
 void MainWindow::showStatusText(std::string_view text) { m_status->setStatusText(text); }
+
+void MainWindow::showCheckSummary(std::string_view summary) { m_checkSummary->setText(fromBytes(summary)); }
+
+// The grid's column of the edited names: the model's columns start at the list's folder column.
+constexpr int kFirstAfterColumn = 3;
+
+int MainWindow::currentEntryRow() const {
+  const QModelIndex current = m_grid->currentIndex();
+  return current.isValid() ? current.row() + 1 : 0;
+}
+
+void MainWindow::goToEntryRow(int row) {
+  QAbstractItemModel* model = m_grid->model();
+  if (row < 1 || row > model->rowCount()) return;
+  const QModelIndex current = m_grid->currentIndex();
+  const QModelIndex target = model->index(row - 1, current.isValid() ? current.column() : kFirstAfterColumn);
+  m_grid->setCurrentIndex(target);
+  m_grid->scrollTo(target);
+}
 
 bool MainWindow::askOkCancel(std::string_view text, std::string_view caption) {
   return m_boxes.askOkCancel(fromBytes(text), fromBytes(caption));

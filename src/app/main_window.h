@@ -53,6 +53,7 @@ class MainWindow : public QMainWindow, public SessionView {
 
   // SessionView
   void showStatusText(std::string_view text) override;
+  void showCheckSummary(std::string_view summary) override;
   bool isTicked(Option option) const override;
   std::string editorPath() const override;
   void bringEditorPathToTop() override;
@@ -71,6 +72,12 @@ class MainWindow : public QMainWindow, public SessionView {
   QGroupBox* optionGroup() const { return m_optionGroup; }
   QSplitter* splitter() const { return m_splitter; }
   StatusLine* statusLine() const { return m_status; }
+  QLabel* checkSummary() const { return m_checkSummary; }
+
+  /// The list row of the grid's current cell; 0 when there is none.
+  int currentEntryRow() const;
+  /// Makes the list row the grid's current row (keeping the column) and shows it.
+  void goToEntryRow(int row);
 
   static QString captionText(const std::string& fileVersion, const std::string& legalCopyright);
 
@@ -80,6 +87,7 @@ class MainWindow : public QMainWindow, public SessionView {
   void takeDataRequested();
   void undoLoadRequested();
   void undoHistoryRequested();
+  void nextProblemRequested();
   /// Files or folders were dropped anywhere on the window.
   void pathsDropped(std::vector<std::string> paths);
 
@@ -115,6 +123,7 @@ class MainWindow : public QMainWindow, public SessionView {
   QComboBox* m_editorPath = nullptr;
   QPushButton* m_browse = nullptr;
   StatusLine* m_status = nullptr;
+  QLabel* m_checkSummary = nullptr;
   std::array<QAction*, kOptionCount> m_options{};
 };
 

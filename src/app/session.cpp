@@ -6,6 +6,7 @@
 #include <new>
 
 #include "app/entry_table_model.h"
+#include "app/rename_check_runner.h"
 #include "app/session_view.h"
 #include "core/edit_file.h"
 #include "core/error.h"
@@ -28,25 +29,44 @@ constexpr long long kEventSliceMs = 8;
 // How often a command held back by a running step looks again.
 constexpr int kStepRetryMs = 20;
 
+// Counts a command as running for as long as it lives.
+class CommandScope {
+ public:
+  explicit CommandScope(int& count) : m_count(count) { ++m_count; }
+  CommandScope(const CommandScope&) = delete;
+  CommandScope& operator=(const CommandScope&) = delete;
+  ~CommandScope() { --m_count; }
+
+ private:
+  int& m_count;
+};
+
+QString fromBytes(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
 }  // namespace
 
 Session::Session(std::string programFolder, QObject* parent)
     : QObject(parent),
       m_workspace{m_entries, *this, m_fileSystem, std::move(programFolder), currentFolder()},
       m_editor(std::make_unique<EditorControl>(m_workspace, *this)),
-      m_model(std::make_unique<EntryTableModel>(m_entries)) {
+      m_model(std::make_unique<EntryTableModel>(m_entries)),
+      m_checkRunner(std::make_unique<RenameCheckRunner>(m_workspace, [this] { return m_commandsRunning > 0; })) {
   for (int column = 1; column < kColumnCount; ++column) {
     m_entries.setCell(static_cast<Column>(column), 0, kColumnTitles[static_cast<std::size_t>(column)]);
   }
   m_entries.setCell(ROW_COUNT, 1, "1");
   // The program's own files are never renamed, wherever they are listed.
   m_workspace.ownFiles = {executableFilePath(), settingsFilePath()};
+  connect(m_model.get(), &EntryTableModel::pathsChanged, m_checkRunner.get(), &RenameCheckRunner::restart);
+  connect(m_model.get(), &EntryTableModel::marksChanged, m_checkRunner.get(), &RenameCheckRunner::clear);
+  connect(m_checkRunner.get(), &RenameCheckRunner::checked, this, &Session::showCheck);
 }
 
 // The model lets go of the list before the list dies (members die in reverse order).
 Session::~Session() = default;
 
 void Session::guarded(const std::function<void()>& command) {
+  const CommandScope scope(m_commandsRunning);
   try {
     command();
   } catch (const Error& error) {
@@ -99,6 +119,7 @@ void Session::loadUndoHistory() {
 }
 
 void Session::runCommandLineCycle(const std::vector<std::string>& paths) {
+  const CommandScope scope(m_commandsRunning);
   LoadEntries(m_workspace, paths, LoadSource::CommandLine);
   WriteEditFile(m_workspace, LoadSource::CommandLine);
   m_editor->RunEditorCycle();
@@ -117,6 +138,31 @@ void Session::dropPaths(std::vector<std::string> paths) {
       },
       Qt::QueuedConnection);
 }
+
+int Session::nextProblemRow(int row) const {
+  const RenameCheck* check = m_checkRunner->check();
+  return check != nullptr ? check->nextProblem(row) : 0;
+}
+
+void Session::recheck() { m_checkRunner->restart(); }
+
+void Session::showCheck() {
+  const RenameCheck* check = m_checkRunner->check();
+  std::vector<RowCheck> kinds;
+  std::string summary;
+  if (check != nullptr) {
+    kinds.reserve(static_cast<std::size_t>(check->entryCount()) + 1);
+    for (int row = 0; row <= check->entryCount(); ++row) kinds.push_back(row == 0 ? RowCheck::Unchanged : check->kind(row));
+    const RenameCheck::Counts& counts = check->counts();
+    summary = "変更予定=" + std::to_string(counts.moves) + " 問題=" + std::to_string(counts.problems) +
+              " 変更無し=" + std::to_string(counts.unchanged);
+    if (!check->isComplete()) summary += " (確認中...)";
+  }
+  m_model->setRowChecks(std::move(kinds));
+  if (m_view != nullptr) m_view->showCheckSummary(summary);
+}
+
+void Session::showFailureReason(int row, std::string_view reason) { m_model->setFailureReason(row, fromBytes(reason)); }
 
 void Session::setStatusText(std::string_view text) {
   if (m_view != nullptr) m_view->showStatusText(text);

@@ -18,6 +18,7 @@ namespace tavisto {
 
 class EditorControl;
 class EntryTableModel;
+class RenameCheckRunner;
 class SessionView;
 
 /// One editing session: the entry list and the table model over it, the file system, the
@@ -52,6 +53,11 @@ class Session : public QObject, public UserInterface, public EditorHost, public 
   /// Lists the kept undo records, lets the user choose one and loads it as loadUndo() loads
   /// the latest.
   void loadUndoHistory();
+  /// The next row after `row` that the check expects to fail (from the top again after the
+  /// last); 0 when the check knows of none.
+  int nextProblemRow(int row) const;
+  /// The folder option changed: the check starts anew.
+  void recheck();
 
   /// The command-line editing cycle; its errors pass to the caller.
   void runCommandLineCycle(const std::vector<std::string>& paths);
@@ -68,6 +74,7 @@ class Session : public QObject, public UserInterface, public EditorHost, public 
   void setStatusText(std::string_view text) override;
   void processEvents() override;
   bool askOkCancel(std::string_view text, std::string_view caption) override;
+  void showFailureReason(int row, std::string_view reason) override;
   void setBusyCursor(bool busy) override;
   bool option(Option option) const override;
   int runState() const override { return m_runState; }
@@ -87,10 +94,14 @@ class Session : public QObject, public UserInterface, public EditorHost, public 
   Workspace m_workspace;
   std::unique_ptr<EditorControl> m_editor;
   std::unique_ptr<EntryTableModel> m_model;
+  std::unique_ptr<RenameCheckRunner> m_checkRunner;
   SessionView* m_view = nullptr;
+  int m_commandsRunning = 0;  // commands (and the command-line cycle) under way, nested
 
   int m_runState = rsNormal;
   int m_busyDepth = 0;
+  void showCheck();
+
   long long m_lastEventsProcessed = std::numeric_limits<long long>::min() / 2;
 };
 

@@ -24,6 +24,8 @@ class SessionView {
 
   /// Replaces the status line's text whole.
   virtual void showStatusText(std::string_view text) = 0;
+  /// Shows the check's summary in its own field of the status bar (empty: none).
+  virtual void showCheckSummary(std::string_view summary) = 0;
   /// Whether the option's item of the settings menu is ticked now.
   virtual bool isTicked(Option option) const = 0;
   /// The editor path as the user has it in the editor path box at this moment.

@@ -1,5 +1,7 @@
 #include "app/session_wiring.h"
 
+#include <QAction>
+
 #include "app/main_window.h"
 #include "app/session.h"
 
@@ -14,6 +16,11 @@ void connectSession(Session& session, MainWindow& window) {
   QObject::connect(&window, &MainWindow::undoLoadRequested, &session, &Session::loadUndo);
   QObject::connect(&window, &MainWindow::undoHistoryRequested, &session, &Session::loadUndoHistory);
   QObject::connect(&window, &MainWindow::pathsDropped, &session, &Session::dropPaths);
+  QObject::connect(&window, &MainWindow::nextProblemRequested, &session, [&session, &window] {
+    const int row = session.nextProblemRow(window.currentEntryRow());
+    if (row > 0) window.goToEntryRow(row);
+  });
+  QObject::connect(window.action("ConfigNoDirEdit"), &QAction::toggled, &session, &Session::recheck);
   // A window that goes first leaves the session without a view.
   QObject::connect(&window, &QObject::destroyed, &session, [&session] { session.setView(nullptr); });
 }

@@ -38,6 +38,32 @@ class InputFile {
   virtual long long size() const = 0;
 };
 
+/// What a look at one path found, without following a link at its end.
+struct PathFacts {
+  enum class State : unsigned char {
+    Missing,        // nothing by that name in an existing folder
+    Present,        // a file, folder or link by that name
+    FolderMissing,  // the folder itself cannot be opened
+  };
+  State state = State::Missing;
+  // Which file it is (meaningful when Present): two paths name the same file exactly when both
+  // numbers agree.
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  /// The device of the folder (meaningful unless FolderMissing): a move between folders on
+  /// different devices is a copy.
+  unsigned long long folderDevice = 0;
+};
+
+/// Looks at many paths in a few folders: a folder is opened once while the paths in it follow
+/// one another, and each path is looked up relative to it.
+class PathProbe {
+ public:
+  virtual ~PathProbe() = default;
+  /// folder ends with '/' and names no link at its end that matters; name holds no NUL.
+  virtual PathFacts look(std::string_view folder, std::string_view name) = 0;
+};
+
 template <typename File>
 struct Opened {
   std::unique_ptr<File> file;  // null on failure
@@ -69,6 +95,11 @@ class FileSystem {
   virtual int syncFolder(const std::string& folder) = 0;
   /// The system's text for an error number, as the error messages end with it.
   virtual std::string errorText(int error) = 0;
+  /// Why a move failed, for the user: our own words for the common reasons, otherwise the
+  /// system's text.
+  virtual std::string moveErrorText(int error) = 0;
+  /// A probe for looking at many paths; it holds at most two folders open.
+  virtual std::unique_ptr<PathProbe> openPathProbe() = 0;
 };
 
 }  // namespace tavisto

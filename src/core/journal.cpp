@@ -21,6 +21,11 @@ std::unique_ptr<OutputFile> createUndoFile(FileSystem& fs, const std::string& pa
 
 }  // namespace
 
+bool Journal::canRecord(std::string_view path) {
+  // The line reader ends a line at LF, drops every CR and ends a line's text at a byte 26.
+  return path.find_first_of(std::string_view("\n\r\x1a", 3)) == std::string_view::npos;
+}
+
 Journal::Journal(Workspace& workspace) : m_workspace(workspace) {
   FileSystem& fs = workspace.fs;
   CompleteInterruptedSwap(workspace);

@@ -23,6 +23,10 @@ class Journal {
   Journal(const Journal&) = delete;
   Journal& operator=(const Journal&) = delete;
 
+  /// Whether a path reads back from the undo files as the same path; a path that cannot is
+  /// never moved.
+  static bool canRecord(std::string_view path);
+
   /// Records one move that was made. The first one puts the new pair in place. Raises Error
   /// when a line cannot be written (both files are then cut back to their last whole pair)
   /// or the pair cannot be put in place.

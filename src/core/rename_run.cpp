@@ -1,5 +1,6 @@
 #include "core/rename_run.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,8 @@
 #include "core/entry_list.h"
 #include "core/file_system.h"
 #include "core/journal.h"
+#include "core/rename_check.h"
+#include "core/rename_plan.h"
 #include "core/user_interface.h"
 #include "core/workspace.h"
 
@@ -17,11 +20,29 @@ namespace {
 constexpr std::string_view kUnchangedMark = "  △変更無し";
 constexpr std::string_view kDoneMark = "  ○";
 constexpr std::string_view kFailedMark = "×変更失敗";
+constexpr std::string_view kConfirmText = "ファイル名を一括更新します。よろしいですか?";
 
-// A journal line must read back as the same path: the line reader ends a line at LF, drops
-// every CR and ends a line's text at a byte 26.
-bool fitsOnOneLine(std::string_view path) {
-  return path.find_first_of(std::string_view("\n\r\x1a", 3)) == std::string_view::npos;
+// The confirmation's text: with rows that will fail, a second paragraph counts them.
+std::string confirmation(Workspace& workspace, const RenamePlan& plan) {
+  std::string text(kConfirmText);
+  RenameCheck check(plan);
+  const std::unique_ptr<PathProbe> probe = workspace.fs.openPathProbe();
+  check.lookOnDisk(*probe, plan.entryCount());
+  const RenameCheck::Counts& counts = check.counts();
+  if (counts.problems == 0) return text;
+  const auto group = [&](ProblemGroup which) { return counts.groups[static_cast<std::size_t>(which)]; };
+  text += "\n\nこのうち ";
+  appendDecimal(text, counts.problems);
+  text += " 件は変更できません (既に存在=";
+  appendDecimal(text, group(ProblemGroup::Exists));
+  text += ", 重複=";
+  appendDecimal(text, group(ProblemGroup::Duplicate));
+  text += ", 入れ替え・循環=";
+  appendDecimal(text, group(ProblemGroup::Order));
+  text += ", その他=";
+  appendDecimal(text, group(ProblemGroup::Other));
+  text += ")";
+  return text;
 }
 
 }  // namespace
@@ -31,15 +52,16 @@ int ExecuteRename(Workspace& workspace) {
   UserInterface& ui = workspace.ui;
   FileSystem& fs = workspace.fs;
 
+  const RenamePlan plan(workspace);
   if (!ui.option(Option::ConfigConfilmNameEdit) &&
-      !ui.askOkCancel("ファイル名を一括更新します。よろしいですか?", "ファイル名更新確認")) {
+      !ui.askOkCancel(confirmation(workspace, plan), "ファイル名更新確認")) {
     ui.setStatusText("処理中断 ( ファイル名更新確認に対する、ユーザによる中断 )");
     return 0;
   }
 
   Journal journal(workspace);
 
-  const int n = entries.entryCount();
+  const int n = plan.entryCount();
   int unchanged = 0;
   int successes = 0;
   int errors = 0;
@@ -48,12 +70,8 @@ int ExecuteRename(Workspace& workspace) {
   const std::string progressStart = "ファイル名変更中... ( ";
   std::string progress;
   for (int i = 1; i <= n; ++i) {
-    oldPath.assign(entries.cell(DIR_PATH, i));
-    oldPath += entries.cell(FILE_NAME, i);
-    newPath.assign(entries.cell(ui.option(Option::ConfigNoDirEdit) ? DIR_PATH_AFTER : DIR_PATH, i));
-    newPath += entries.cell(FILE_NAME_AFTER, i);
-
-    if (oldPath == newPath) {
+    const RowCheck action = plan.action(i);
+    if (action == RowCheck::Unchanged) {
       entries.setCell(EDIT_STATE, i, kUnchangedMark);
       ++unchanged;
       continue;
@@ -63,12 +81,21 @@ int ExecuteRename(Workspace& workspace) {
     progress += " )";
     ui.setStatusText(progress);
 
-    // A path that the journal cannot carry is never moved: its undo line would name
-    // another file. Nor is a file of the program's own.
-    const bool moved = fitsOnOneLine(oldPath) && fitsOnOneLine(newPath) && !workspace.isOwnFile(oldPath) &&
-                       !workspace.isOwnFile(newPath) && fs.moveFile(oldPath, newPath) == 0;
-    if (!moved) {
+    // A refused row is never moved: its name is one the system or the undo files cannot
+    // carry, or one of the program's own files.
+    if (isRefusal(action)) {
       entries.setCell(EDIT_STATE, i, kFailedMark);
+      ui.showFailureReason(i, rowCheckText(action));
+      ++errors;
+      continue;
+    }
+    oldPath.clear();
+    plan.oldPath(i).appendTo(oldPath);
+    newPath.clear();
+    plan.newPath(i).appendTo(newPath);
+    if (const int error = fs.moveFile(oldPath, newPath); error != 0) {
+      entries.setCell(EDIT_STATE, i, kFailedMark);
+      ui.showFailureReason(i, fs.moveErrorText(error));
       ++errors;
       continue;
     }

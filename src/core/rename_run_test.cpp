@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <system_error>
 
 #include "core/entry_list.h"
 #include "core/error.h"
 #include "core/path_parts.h"
+#include "core/row_check.h"
 #include "core/undo_history.h"
 #include "core/workspace.h"
 #include "testing/entry_cells.h"
@@ -164,6 +166,50 @@ TEST_F(RenameRunTest, TwoEntriesSwappingNamesBothFail) {
   EXPECT_EQ(undoOld(), "");
   EXPECT_EQ(undoNew(), "");
   EXPECT_EQ(ui.status(), "処理完了 総数=2  変換エラー=2  成功=0  変更無し=0");
+}
+
+// The question counts the rows that will fail, by group; without such rows it is the bare
+// question. The run itself is the same either way.
+TEST_F(RenameRunTest, TheConfirmationCountsTheRowsThatWillFail) {
+  for (const char* name : {"a", "b", "c", "d", "e", "taken"}) write(std::string("files/") + name, name);
+  setEntries({renamed("a", "b"), renamed("b", "a"), renamed("c", "taken"), renamed("d", "new"), renamed("e", "new"),
+              renamed("gone", "x"), renamed("taken", "taken")});
+  ui.answers = {false};
+  EXPECT_EQ(ExecuteRename(workspace), 0);
+  ASSERT_EQ(ui.questions.size(), 1u);
+  EXPECT_EQ(ui.questions[0].text,
+            "ファイル名を一括更新します。よろしいですか?\n\n"
+            "このうち 5 件は変更できません (既に存在=1, 重複=1, 入れ替え・循環=2, その他=1)");
+  EXPECT_EQ(ui.questions[0].caption, "ファイル名更新確認");
+  EXPECT_EQ(ExecuteRename(workspace), 5);
+  EXPECT_EQ(marks(), (std::vector<std::string>{kFailed, kFailed, kFailed, kDone, kFailed, kFailed, kUnchanged}));
+
+  setEntries({renamed("new", "newer")});
+  EXPECT_EQ(ExecuteRename(workspace), 0);
+  EXPECT_EQ(ui.questions.back().text, "ファイル名を一括更新します。よろしいですか?");
+}
+
+// Every failed row is told its reason: the system's for a failed move, the run's own for a
+// row it refuses; a row that succeeds is told none.
+TEST_F(RenameRunTest, EveryFailureIsToldItsReason) {
+  write("files/a", "a");
+  write("files/b", "b");
+  write("files/taken", "t");
+  setEntries({renamed("a", "taken"), renamed("b", "c"), renamed("b", ""), renamed("b", "x/y")});
+  EXPECT_EQ(ExecuteRename(workspace), 3);
+  EXPECT_EQ(ui.failureReasons, (std::map<int, std::string>{{1, fs.moveErrorText(static_cast<int>(std::errc::file_exists))},
+                                                           {3, std::string(rowCheckText(RowCheck::EmptyName))},
+                                                           {4, std::string(rowCheckText(RowCheck::SlashInName))}}));
+}
+
+// With only names edited, a name holding '/' would move the file into another folder: the run
+// refuses it, whether or not that folder exists.
+TEST_F(RenameRunTest, ASlashInANameIsRefusedWhenOnlyNamesAreEdited) {
+  write("files/a", "a");
+  fs.addFolder(kProgramFolder + "files/sub");
+  setEntries({renamed("a", "sub/a")});
+  EXPECT_EQ(ExecuteRename(workspace), 1);
+  EXPECT_EQ(filesPresent(), (std::set<std::string>{"a", "sub"}));
 }
 
 TEST_F(RenameRunTest, AnExistingTargetIsNeverReplaced) {
@@ -342,14 +388,19 @@ TEST_F(RenameRunTest, WithFixedFoldersTheAfterFolderIsIgnored) {
 }
 
 // The option is read for each row, not once at the start.
-TEST_F(RenameRunTest, TheFolderOptionIsReadForEachRow) {
+// The run's plan reads the folder option once, as the run starts: all rows follow one rule.
+TEST_F(RenameRunTest, TheFolderOptionIsReadAsTheRunStarts) {
   fs.addFolder(kProgramFolder + "files/sub");
   write("files/a", "a");
   write("files/b", "b");
   setEntries({renamed("a", "a2"), {files(), "b", files() + "sub/", "b2"}});
   beforeEachMove = [&] { ui.setOption(Option::ConfigNoDirEdit, true); };
   EXPECT_EQ(ExecuteRename(workspace), 0);
-  EXPECT_EQ(read("files/sub/b2"), "b");
+  EXPECT_EQ(read("files/b2"), "b");
+  ui.setOption(Option::ConfigNoDirEdit, true);
+  setEntries({{files(), "b2", files() + "sub/", "b3"}});
+  EXPECT_EQ(ExecuteRename(workspace), 0);
+  EXPECT_EQ(read("files/sub/b3"), "b");
 }
 
 // Each success reaches the undo files before the next move starts.

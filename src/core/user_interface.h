@@ -18,6 +18,9 @@ class UserInterface {
   virtual void processEvents() = 0;
   /// Asks an OK/Cancel question in an application-modal box; true for OK.
   virtual bool askOkCancel(std::string_view text, std::string_view caption) = 0;
+  /// Tells why a row's move failed, right after its mark was written; the reason belongs to
+  /// the row's mark and goes when the mark is replaced.
+  virtual void showFailureReason(int row, std::string_view reason) = 0;
   /// Shows the busy (hourglass) cursor or the default cursor.
   virtual void setBusyCursor(bool busy) = 0;
 

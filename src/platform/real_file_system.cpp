@@ -3,6 +3,7 @@
 #include "platform/directory.h"
 #include "platform/file_streams.h"
 #include "platform/move_file.h"
+#include "platform/path_probe.h"
 #include "platform/system_error.h"
 
 namespace tavisto {
@@ -31,5 +32,9 @@ int RealFileSystem::removeFile(const std::string& path) { return tavisto::remove
 int RealFileSystem::syncFolder(const std::string& folder) { return tavisto::syncFolder(folder); }
 
 std::string RealFileSystem::errorText(int error) { return systemErrorText(error); }
+
+std::string RealFileSystem::moveErrorText(int error) { return tavisto::moveErrorText(error); }
+
+std::unique_ptr<PathProbe> RealFileSystem::openPathProbe() { return openFolderProbe(); }
 
 }  // namespace tavisto

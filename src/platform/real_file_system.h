@@ -17,6 +17,8 @@ class RealFileSystem : public FileSystem {
   int removeFile(const std::string& path) override;
   int syncFolder(const std::string& folder) override;
   std::string errorText(int error) override;
+  std::string moveErrorText(int error) override;
+  std::unique_ptr<PathProbe> openPathProbe() override;
 };
 
 }  // namespace tavisto

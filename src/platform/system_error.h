@@ -8,4 +8,8 @@ namespace tavisto {
 /// with trailing control characters, blanks and dots removed.
 std::string systemErrorText(int error);
 
+/// Why a move failed, in the user's words: a text of ours for the common reasons, otherwise
+/// the system's text.
+std::string moveErrorText(int error);
+
 }  // namespace tavisto

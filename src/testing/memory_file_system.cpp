@@ -1,6 +1,7 @@
 #include "testing/memory_file_system.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -285,6 +286,37 @@ int MemoryFileSystem::syncFolder(const std::string& folder) {
 }
 
 std::string MemoryFileSystem::errorText(int error) { return std::generic_category().message(error); }
+
+std::string MemoryFileSystem::moveErrorText(int error) { return errorText(error); }
+
+std::unique_ptr<PathProbe> MemoryFileSystem::openPathProbe() {
+  class Probe : public PathProbe {
+   public:
+    explicit Probe(const MemoryFileSystem& fs) : m_fs(fs) {}
+    PathFacts look(std::string_view folder, std::string_view name) override {
+      PathFacts facts;
+      const std::string folderPath = normal(std::string(folder));
+      if (!m_fs.isFolder(folderPath)) {
+        facts.state = PathFacts::State::FolderMissing;
+        return facts;
+      }
+      facts.folderDevice = 1;
+      const std::string path = normal(std::string(folder) + std::string(name));
+      // A node keeps its place in memory through a move (the map moves it by its handle), so
+      // its address serves as its number.
+      const Node* node = m_fs.find(path);
+      if (node == nullptr && !m_fs.isFolder(path)) return facts;
+      facts.state = PathFacts::State::Present;
+      facts.device = 1;
+      facts.inode = node != nullptr ? reinterpret_cast<std::uintptr_t>(node) : std::hash<std::string>{}(path);
+      return facts;
+    }
+
+   private:
+    const MemoryFileSystem& m_fs;
+  };
+  return std::make_unique<Probe>(*this);
+}
 
 const MemoryFileSystem::Node* MemoryFileSystem::find(const std::string& path) const {
   auto found = m_nodes.find(path);

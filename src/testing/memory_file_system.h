@@ -69,6 +69,10 @@ class MemoryFileSystem : public FileSystem {
   int removeFile(const std::string& path) override;
   int syncFolder(const std::string& folder) override;
   std::string errorText(int error) override;
+  /// The system's text: the words of the real file system are the platform's.
+  std::string moveErrorText(int error) override;
+  /// Every file lies on device 1; a file's number stays with it through moves.
+  std::unique_ptr<PathProbe> openPathProbe() override;
 
   /// Runs before each move; a result other than 0 fails the move with that error number.
   std::function<int(const Move&)> beforeMove;

@@ -17,6 +17,10 @@ bool RecordingUserInterface::askOkCancel(std::string_view text, std::string_view
   return answer;
 }
 
+void RecordingUserInterface::showFailureReason(int row, std::string_view reason) {
+  failureReasons[row] = std::string(reason);
+}
+
 void RecordingUserInterface::setBusyCursor(bool busy) { cursors.push_back(busy); }
 
 bool RecordingUserInterface::option(Option which) const { return options[static_cast<std::size_t>(which)]; }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ class RecordingUserInterface : public UserInterface {
   void setStatusText(std::string_view text) override;
   void processEvents() override;
   bool askOkCancel(std::string_view text, std::string_view caption) override;
+  void showFailureReason(int row, std::string_view reason) override;
   void setBusyCursor(bool busy) override;
   bool option(Option which) const override;
   int runState() const override;
@@ -37,6 +39,7 @@ class RecordingUserInterface : public UserInterface {
   std::vector<Question> questions;
   std::deque<bool> answers;  // true for OK
   std::vector<bool> cursors;
+  std::map<int, std::string> failureReasons;  // by row, the latest told
   std::array<bool, kOptionCount> options{};
   int state = rsNormal;
   int processEventsCalls = 0;

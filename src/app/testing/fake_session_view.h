@@ -15,6 +15,7 @@ namespace tavisto {
 class FakeSessionView : public SessionView {
  public:
   void showStatusText(std::string_view text) override { statuses.emplace_back(text); }
+  void showCheckSummary(std::string_view summary) override { checkSummary.assign(summary); }
   bool isTicked(Option option) const override { return ticks[static_cast<std::size_t>(option)]; }
   std::string editorPath() const override { return editor; }
   void bringEditorPathToTop() override { ++historyUpdates; }
@@ -41,6 +42,7 @@ class FakeSessionView : public SessionView {
   std::array<bool, kOptionCount> ticks{};
   std::string editor;
   std::vector<std::string> statuses;
+  std::string checkSummary;
   std::vector<std::string> questions;
   std::deque<bool> answers;
   std::vector<std::string> errors;

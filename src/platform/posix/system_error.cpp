@@ -1,5 +1,6 @@
 #include "platform/system_error.h"
 
+#include <errno.h>
 #include <string.h>
 
 namespace tavisto {
@@ -21,6 +22,33 @@ std::string systemErrorText(int error) {
     result.pop_back();
   }
   return result;
+}
+
+std::string moveErrorText(int error) {
+  switch (error) {
+    case EEXIST:
+    case ENOTEMPTY:
+      return "変更後の名前のファイルかフォルダが既にあります";
+    case ENOENT:
+      return "変更前のファイルか変更後のフォルダが見つかりません";
+    case ENOTDIR:
+      return "パスの途中にフォルダでないものがあります";
+    case EACCES:
+    case EPERM:
+      return "アクセスが拒否されました";
+    case EBUSY:
+      return "使用中のため変更できません";
+    case EROFS:
+      return "読み取り専用のファイルシステムです";
+    case ENAMETOOLONG:
+      return "名前かパスが長すぎます";
+    case EINVAL:
+      return "フォルダをその中へは移動できないか、この名前は使えません";
+    case ENOSPC:
+      return "ディスクの空きが足りません";
+    default:
+      return systemErrorText(error);
+  }
 }
 
 }  // namespace tavisto

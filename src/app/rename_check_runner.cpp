@@ -1,0 +1,73 @@
+#include "app/rename_check_runner.h"
+
+#include <QElapsedTimer>
+
+#include "core/workspace.h"
+
+namespace tavisto {
+
+namespace {
+
+// A slice of the disk look-ups ends after this long, so that the window answers at once.
+constexpr qint64 kSliceMs = 20;
+// Rows looked at between two reads of the clock.
+constexpr int kRowsPerRead = 256;
+// How often a check held back by a running command looks again.
+constexpr int kBusyRetryMs = 50;
+
+}  // namespace
+
+RenameCheckRunner::RenameCheckRunner(Workspace& workspace, std::function<bool()> busy, QObject* parent)
+    : QObject(parent), m_workspace(workspace), m_busy(std::move(busy)) {
+  m_timer.setSingleShot(true);
+  connect(&m_timer, &QTimer::timeout, this, &RenameCheckRunner::step);
+}
+
+RenameCheckRunner::~RenameCheckRunner() = default;
+
+void RenameCheckRunner::restart() {
+  m_check.reset();
+  m_plan.reset();
+  m_probe.reset();
+  m_wanted = true;
+  m_timer.start(0);
+}
+
+void RenameCheckRunner::clear() {
+  m_timer.stop();
+  m_wanted = false;
+  m_probe.reset();
+  const bool had = m_check != nullptr;
+  m_check.reset();
+  m_plan.reset();
+  if (had) emit checked();
+}
+
+void RenameCheckRunner::step() {
+  if (m_busy() || m_workspace.stepsRunning > 0) {
+    m_timer.start(kBusyRetryMs);
+    return;
+  }
+  if (!m_wanted) return;
+  if (m_check == nullptr) {
+    m_plan.emplace(m_workspace);
+    m_check = std::make_unique<RenameCheck>(*m_plan);
+    m_probe = m_workspace.fs.openPathProbe();
+    emit checked();
+    if (!m_check->isComplete()) m_timer.start(0);
+    return;
+  }
+  QElapsedTimer clock;
+  clock.start();
+  while (!m_check->lookOnDisk(*m_probe, kRowsPerRead)) {
+    if (clock.elapsed() >= kSliceMs) {
+      m_timer.start(0);
+      return;
+    }
+  }
+  m_probe.reset();
+  m_wanted = false;
+  emit checked();
+}
+
+}  // namespace tavisto

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/file_system.h"
+#include "core/rename_check.h"
+#include "core/rename_plan.h"
+
+namespace tavisto {
+
+struct Workspace;
+
+/// Keeps the check of the list's rename plan up to date while nobody waits for the window:
+/// a change of the list starts it anew once no command runs; the part from the list alone is
+/// done at once, the disk is looked at in slices between which the window handles its events.
+/// A rename run drops the check (its marks tell what happened) until the list changes again.
+class RenameCheckRunner : public QObject {
+  Q_OBJECT
+
+ public:
+  /// `busy` tells whether a command runs now; the check waits for it to end.
+  RenameCheckRunner(Workspace& workspace, std::function<bool()> busy, QObject* parent = nullptr);
+  ~RenameCheckRunner() override;
+
+  /// The list or the folder option changed: the check starts anew.
+  void restart();
+  /// Drops the check.
+  void clear();
+
+  /// The check as far as it got; null when there is none.
+  const RenameCheck* check() const { return m_check.get(); }
+
+ signals:
+  /// The check's kinds changed: made from the list, completed, or dropped.
+  void checked();
+
+ private:
+  void step();
+
+  Workspace& m_workspace;
+  std::function<bool()> m_busy;
+  QTimer m_timer;
+  bool m_wanted = false;
+  std::optional<RenamePlan> m_plan;
+  std::unique_ptr<RenameCheck> m_check;
+  std::unique_ptr<PathProbe> m_probe;
+};
+
+}  // namespace tavisto

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "core/file_system.h"
+#include "core/rename_plan.h"
+#include "core/row_check.h"
+
+namespace tavisto {
+
+/// The check before a rename run: what the run will do with every row of a plan, and why a
+/// row will fail, as far as the list and the disk tell now. The run moves rows in row order
+/// without temporary names, so a row whose new path is the file of a row that moves later
+/// fails, and so does every row of a swap or cycle.
+///
+/// Made from the list alone first (the refusals, and the duplicates, chains and cycles that the
+/// paths' bytes show); then the disk is looked at in slices (lookOnDisk), and once every moving
+/// row was looked at, every row is classified again with what the disk said: missing sources
+/// and folders, existing targets, copies, and chains and cycles by the files' identities (so a
+/// name that a case-folding file system takes for another is seen too). The plan's list must
+/// not change meanwhile; a caller whose list changed makes a new check.
+class RenameCheck {
+ public:
+  struct Counts {
+    int moves = 0;      // rows expected to move
+    int problems = 0;   // rows expected to fail
+    int unchanged = 0;  // rows left as they are
+    std::array<int, static_cast<std::size_t>(ProblemGroup::Count)> groups{};  // problems by group
+  };
+
+  explicit RenameCheck(const RenamePlan& plan);
+
+  /// Looks at the old and new paths of up to `rows` more moving rows; true once the check is
+  /// complete. Looking costs a look-up of two paths per moving row, in folders opened once.
+  bool lookOnDisk(PathProbe& probe, int rows);
+  bool isComplete() const { return m_complete; }
+
+  int entryCount() const { return static_cast<int>(m_kinds.size()) - 1; }
+  RowCheck kind(int row) const { return m_kinds[static_cast<std::size_t>(row)]; }
+  const Counts& counts() const { return m_counts; }
+  /// The first row after `row` that is expected to fail, from the top again after the last
+  /// row; 0 when there is none.
+  int nextProblem(int row) const;
+
+ private:
+  struct DiskFacts {
+    PathFacts source;
+    PathFacts target;
+  };
+
+  void classify();
+  void markCycles(std::vector<unsigned char>& inCycle) const;
+  void indexByBytes();
+  void indexByIdentity();
+  std::size_t moverIndex(int row) const;
+  std::size_t at(int row) const { return static_cast<std::size_t>(row); }
+
+  const RenamePlan& m_plan;
+  std::vector<RowCheck> m_actions;  // the plan's action per row
+  std::vector<RowCheck> m_kinds;    // the outcome per row
+  std::vector<int> m_movers;        // the rows the plan moves, in row order
+  // Per row: the first moving row with the same file as its old path (itself when none came
+  // earlier), and the moving row whose file is at its new path (0: none, -1: a file of no row).
+  std::vector<int> m_sameSource;
+  std::vector<int> m_holder;
+  std::vector<DiskFacts> m_facts;  // per moving row, in the order of m_movers
+  std::size_t m_looked = 0;
+  bool m_complete = false;
+  Counts m_counts;
+};
+
+}  // namespace tavisto

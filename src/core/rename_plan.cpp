@@ -1,0 +1,99 @@
+#include "core/rename_plan.h"
+
+#include "core/entry_list.h"
+#include "core/journal.h"
+#include "core/path_parts.h"
+#include "core/user_interface.h"
+#include "core/workspace.h"
+
+namespace tavisto {
+
+namespace {
+
+// The longest name (and part of a path) the system takes, in bytes.
+constexpr std::size_t kLongestName = 255;
+
+// Whether a path holds a part (between '/') longer than the longest name.
+bool hasOverlongPart(SplitPath path) {
+  std::size_t run = 0;
+  for (std::string_view piece : {path.folder, path.name}) {
+    for (char c : piece) {
+      run = c == '/' ? 0 : run + 1;
+      if (run > kLongestName) return true;
+    }
+  }
+  return false;
+}
+
+bool holds(SplitPath path, char c) {
+  return path.folder.find(c) != std::string_view::npos || path.name.find(c) != std::string_view::npos;
+}
+
+bool isOwnFile(const Workspace& workspace, SplitPath path, std::string& buffer) {
+  buffer.clear();
+  path.appendTo(buffer);
+  return workspace.isOwnFile(buffer);
+}
+
+bool canRecord(SplitPath path) { return Journal::canRecord(path.folder) && Journal::canRecord(path.name); }
+
+}  // namespace
+
+void SplitPath::appendTo(std::string& out) const {
+  out += folder;
+  out += name;
+}
+
+bool operator==(SplitPath a, SplitPath b) {
+  if (a.size() != b.size()) return false;
+  // Compare the pieces where they overlap, whatever the split points.
+  if (a.folder.size() > b.folder.size()) std::swap(a, b);
+  const std::size_t cut = a.folder.size();
+  const std::size_t middle = b.folder.size() - cut;
+  return a.folder == b.folder.substr(0, cut) && a.name.substr(0, middle) == b.folder.substr(cut) &&
+         a.name.substr(middle) == b.name;
+}
+
+std::uint64_t SplitPath::hash() const {
+  // FNV-1a over the bytes of both pieces.
+  std::uint64_t value = 14695981039346656037ULL;
+  for (std::string_view piece : {folder, name}) {
+    for (char c : piece) {
+      value ^= static_cast<unsigned char>(c);
+      value *= 1099511628211ULL;
+    }
+  }
+  return value;
+}
+
+RenamePlan::RenamePlan(const Workspace& workspace)
+    : m_workspace(workspace),
+      m_entries(workspace.entries),
+      m_foldersEdited(workspace.ui.option(Option::ConfigNoDirEdit)) {}
+
+int RenamePlan::entryCount() const { return m_entries.entryCount(); }
+
+SplitPath RenamePlan::oldPath(int row) const { return {m_entries.cell(DIR_PATH, row), m_entries.cell(FILE_NAME, row)}; }
+
+SplitPath RenamePlan::newPath(int row) const {
+  return {m_entries.cell(m_foldersEdited ? DIR_PATH_AFTER : DIR_PATH, row), m_entries.cell(FILE_NAME_AFTER, row)};
+}
+
+RowCheck RenamePlan::action(int row) const {
+  const SplitPath from = oldPath(row);
+  const SplitPath to = newPath(row);
+  if (from == to) return RowCheck::Unchanged;
+  // The last part of the new path is its name, wherever the cells split it.
+  const std::string_view name = m_foldersEdited ? namePart(to.name) : to.name;
+  if (name.empty()) return RowCheck::EmptyName;
+  if (name == "." || name == "..") return RowCheck::DotName;
+  if (!m_foldersEdited && name.find('/') != std::string_view::npos) return RowCheck::SlashInName;
+  if (holds(to, '\0')) return RowCheck::NulInPath;
+  if (hasOverlongPart(to)) return RowCheck::NameTooLong;
+  if (to.size() >= kLongestPath) return RowCheck::PathTooLong;
+  if (isOwnFile(m_workspace, from, m_buffer) || isOwnFile(m_workspace, to, m_buffer)) return RowCheck::OwnFile;
+  if (!canRecord(from) || !canRecord(to)) return RowCheck::Unrecordable;
+  return RowCheck::Rename;
+}
+
+}  // namespace tavisto

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/row_check.h"
+
+namespace tavisto {
+
+class EntryList;
+struct Workspace;
+
+/// A path held as a folder (ending in '/', or empty) and a name, as the list's cells hold it.
+struct SplitPath {
+  std::string_view folder;
+  std::string_view name;
+
+  std::size_t size() const { return folder.size() + name.size(); }
+  void appendTo(std::string& out) const;
+  /// Whether the two paths are the same bytes, wherever each is split.
+  friend bool operator==(SplitPath a, SplitPath b);
+  /// A hash of the path's bytes, the same wherever it is split.
+  std::uint64_t hash() const;
+};
+
+/// What the rename run does with each row: the old path, the new path and whether the row is
+/// unchanged, refused or moved. The paths are read from the list when asked, so the plan
+/// costs no memory; whether folders are edited is read once, when the plan is made. The rename
+/// run, the check before it and the order-safe run all walk the same plan.
+class RenamePlan {
+ public:
+  explicit RenamePlan(const Workspace& workspace);
+
+  /// Rows run from 1 to entryCount().
+  int entryCount() const;
+  SplitPath oldPath(int row) const;
+  SplitPath newPath(int row) const;
+  /// Unchanged, a refusal (see isRefusal) or Rename: everything the list alone tells; whether
+  /// the move can succeed is for the check (RenameCheck) to say.
+  RowCheck action(int row) const;
+
+ private:
+  const Workspace& m_workspace;
+  const EntryList& m_entries;
+  bool m_foldersEdited;
+  mutable std::string m_buffer;  // a path put together, kept for its capacity
+};
+
+}  // namespace tavisto
