@@ -1,0 +1,113 @@
+#include <QAbstractItemModel>
+#include <QBrush>
+#include <QLabel>
+#include <QTableView>
+#include <QTest>
+#include <cerrno>
+#include <gtest/gtest.h>
+
+#include "app/testing/window_fixture.h"
+#include "platform/system_error.h"
+
+namespace tavisto {
+namespace {
+
+class RenameCheckWindowTest : public ::testing::Test, public WindowFixture {
+ protected:
+  // Five files renamed by the editor: a swap (a, b), a name that exists (c), one that will
+  // move (d) and one left as it is (e).
+  void startWithAProblemList() {
+    const std::string editor =
+        writeEditor("editor.sh", "sed -i -e '1s/^a/b/' -e '2s/^b/a/' -e '3s/^c/taken/' -e '4s/^d/d_new/' \"$1\"");
+    start("[BasicSetting]\nEditorPath_Item0=\"" + editor + "\"\n");
+    folder.makeFolder("files");
+    for (const char* name : {"a", "b", "c", "d", "e", "taken"}) folder.write(std::string("files/") + name, name);
+    std::vector<std::string> paths;
+    for (const char* name : {"a", "b", "c", "d", "e"}) paths.push_back(folder / (std::string("files/") + name));
+    session->runCommandLineCycle(paths);
+  }
+  QString summary() const { return window->checkSummary()->text(); }
+  QVariant note(int row, int column, int role) const {
+    const QAbstractItemModel* model = window->grid()->model();
+    return model->data(model->index(row - 1, column), role);
+  }
+  // Clicks a cell of the grid as the user does.
+  void clickCell(int row, int column) {
+    QTableView* grid = window->grid();
+    const QRect cell = grid->visualRect(grid->model()->index(row - 1, column));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  }
+  void press(Qt::Key key) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, key);
+  }
+
+  static constexpr int kNameAfter = 3;
+  static constexpr int kMark = 4;
+};
+
+TEST_F(RenameCheckWindowTest, EveryRowThatWillFailIsTintedAndSaysWhyBeforeTheRun) {
+  startWithAProblemList();
+  ASSERT_TRUE(settleUntil([&] { return summary() == "変更予定=1 問題=3 変更無し=1"; })) << summary().toStdString();
+  for (int row : {1, 2}) {
+    EXPECT_TRUE(note(row, kNameAfter, Qt::BackgroundRole).value<QBrush>().color().isValid());
+    EXPECT_EQ(note(row, kNameAfter, Qt::ToolTipRole).toString(), "入れ替え・循環になっています (行の順では変更できません)");
+  }
+  EXPECT_EQ(note(3, kNameAfter, Qt::ToolTipRole).toString(), "既に存在するファイル名です");
+  EXPECT_EQ(note(3, kNameAfter - 1, Qt::ToolTipRole).toString(), "既に存在するファイル名です") << "both after-cells";
+  EXPECT_NE(note(3, kNameAfter, Qt::BackgroundRole), note(1, kNameAfter, Qt::BackgroundRole)) << "a tint per kind";
+  EXPECT_FALSE(note(4, kNameAfter, Qt::BackgroundRole).isValid());
+  EXPECT_EQ(note(4, kNameAfter, Qt::ToolTipRole).toString(), "変更します");
+  EXPECT_FALSE(note(5, kNameAfter, Qt::BackgroundRole).isValid());
+  EXPECT_FALSE(note(5, kNameAfter, Qt::ToolTipRole).isValid());
+  EXPECT_FALSE(note(1, 1, Qt::BackgroundRole).isValid()) << "the old names are not tinted";
+}
+
+TEST_F(RenameCheckWindowTest, F3GoesToTheNextProblemRowFromTheTopAgain) {
+  startWithAProblemList();
+  ASSERT_TRUE(settleUntil([&] { return summary() == "変更予定=1 問題=3 変更無し=1"; }));
+  clickCell(4, 1);
+  ASSERT_EQ(window->currentEntryRow(), 4);
+  std::vector<int> rows;
+  for (int i = 0; i < 4; ++i) {
+    press(Qt::Key_F3);
+    rows.push_back(window->currentEntryRow());
+  }
+  EXPECT_EQ(rows, (std::vector<int>{1, 2, 3, 1}));
+  EXPECT_EQ(window->grid()->currentIndex().column(), 1) << "the column stays";
+}
+
+TEST_F(RenameCheckWindowTest, TheConfirmationCountsTheFailuresAndEachFailedMarkSaysWhy) {
+  startWithAProblemList();
+  ASSERT_TRUE(settleUntil([&] { return summary() == "変更予定=1 問題=3 変更無し=1"; }));
+  clickCell(1, kNameAfter);
+  press(Qt::Key_F5);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].toStdString(),
+            "ファイル名更新確認|ファイル名を一括更新します。よろしいですか?\n\n"
+            "このうち 3 件は変更できません (既に存在=1, 重複=0, 入れ替え・循環=2, その他=0)");
+  settle();
+  EXPECT_EQ(note(3, kMark, Qt::DisplayRole).toString(), "×変更失敗");
+  EXPECT_EQ(note(3, kMark, Qt::ToolTipRole).toString().toStdString(), moveErrorText(EEXIST));
+  EXPECT_EQ(note(4, kMark, Qt::DisplayRole).toString(), "  ○");
+  EXPECT_FALSE(note(4, kMark, Qt::ToolTipRole).isValid());
+  EXPECT_EQ(folder.read("files/taken"), "taken");
+  // The run's marks tell what happened: the check is dropped until the list changes.
+  ASSERT_TRUE(settleUntil([&] { return summary().isEmpty(); }));
+  EXPECT_FALSE(note(1, kNameAfter, Qt::BackgroundRole).isValid());
+
+  // The user types a free name into row 3 and leaves the cell: the check comes back and says
+  // that row 4's file has moved already.
+  clickCell(3, kNameAfter);
+  press(Qt::Key_F2);
+  QTest::keyClicks(QApplication::focusWidget(), "2");
+  press(Qt::Key_Return);
+  ASSERT_TRUE(settleUntil([&] { return summary() == "変更予定=1 問題=3 変更無し=1"; })) << summary().toStdString();
+  EXPECT_EQ(note(3, kNameAfter, Qt::ToolTipRole).toString(), "変更します");
+  EXPECT_EQ(note(4, kNameAfter, Qt::ToolTipRole).toString(), "変更前のファイルがありません");
+  EXPECT_EQ(note(3, kMark, Qt::ToolTipRole).toString().toStdString(), moveErrorText(EEXIST)) << "until the mark changes";
+}
+
+}  // namespace
+}  // namespace tavisto
