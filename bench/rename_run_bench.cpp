@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/numbered_name.h"
 #include "bench/quiet_user_interface.h"
 #include "core/entry_list.h"
 #include "core/rename_run.h"
@@ -23,11 +24,7 @@
 
 namespace {
 
-std::string numbered(const char* stem, int i) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%s_%06d.txt", stem, i);
-  return buffer;
-}
+using tavisto::numberedName;
 
 // A folder of count files, named "file_…" or, after an odd number of runs, "renamed_…".
 struct Files {
@@ -51,7 +48,7 @@ Files& filesFor(int count) {
     std::filesystem::create_directories(files.folder);
     std::filesystem::create_directories(files.journalFolder);
     for (int i = 0; i < count; ++i) {
-      ::close(::open((files.folder + numbered("file", i)).c_str(), O_CREAT | O_WRONLY, 0644));
+      ::close(::open((files.folder + numberedName("file", i)).c_str(), O_CREAT | O_WRONLY, 0644));
     }
     files.count = count;
     static bool cleanup = (std::atexit([] {
@@ -73,8 +70,8 @@ void BM_BareRenameAndTwoWrites(benchmark::State& state) {
     const char* from = direction == 0 ? "file" : "renamed";
     const char* to = direction == 0 ? "renamed" : "file";
     for (int i = 0; i < files.count; ++i) {
-      olds[direction].push_back(files.folder + numbered(from, i));
-      news[direction].push_back(files.folder + numbered(to, i));
+      olds[direction].push_back(files.folder + numberedName(from, i));
+      news[direction].push_back(files.folder + numberedName(to, i));
     }
   }
   const std::string oldJournal = files.journalFolder + "bare_old.txt";
@@ -116,8 +113,8 @@ void BM_ExecuteRename(benchmark::State& state) {
     for (int r = 1; r <= files.count; ++r) {
       entries.setCell(tavisto::ROW_COUNT, r, std::to_string(r));
       entries.setCell(tavisto::DIR_PATH, r, folder);
-      entries.setCell(tavisto::FILE_NAME, r, numbered(direction == 0 ? "file" : "renamed", r - 1));
-      entries.setCell(tavisto::FILE_NAME_AFTER, r, numbered(direction == 0 ? "renamed" : "file", r - 1));
+      entries.setCell(tavisto::FILE_NAME, r, numberedName(direction == 0 ? "file" : "renamed", r - 1));
+      entries.setCell(tavisto::FILE_NAME_AFTER, r, numberedName(direction == 0 ? "renamed" : "file", r - 1));
     }
   }
   tavisto::QuietUserInterface ui{tavisto::Option::ConfigConfilmNameEdit};

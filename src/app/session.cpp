@@ -50,7 +50,10 @@ Session::Session(std::string programFolder, QObject* parent)
       m_workspace{m_entries, *this, m_fileSystem, std::move(programFolder), currentFolder()},
       m_editor(std::make_unique<EditorControl>(m_workspace, *this)),
       m_model(std::make_unique<EntryTableModel>(m_entries)),
-      m_checkRunner(std::make_unique<RenameCheckRunner>(m_workspace, [this] { return m_commandsRunning > 0; })) {
+      m_checkRunner(std::make_unique<RenameCheckRunner>(m_workspace, [this] {
+        // Nobody looks at a check while a command runs, without a window, or while it closes.
+        return m_commandsRunning > 0 || m_view == nullptr || m_runState != rsNormal;
+      })) {
   for (int column = 1; column < kColumnCount; ++column) {
     m_entries.setCell(static_cast<Column>(column), 0, kColumnTitles[static_cast<std::size_t>(column)]);
   }

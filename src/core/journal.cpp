@@ -23,7 +23,8 @@ std::unique_ptr<OutputFile> createUndoFile(FileSystem& fs, const std::string& pa
 
 bool Journal::canRecord(std::string_view path) {
   // The line reader ends a line at LF, drops every CR and ends a line's text at a byte 26.
-  return path.find_first_of(std::string_view("\n\r\x1a", 3)) == std::string_view::npos;
+  constexpr auto npos = std::string_view::npos;
+  return path.find('\n') == npos && path.find('\r') == npos && path.find('\x1a') == npos;
 }
 
 Journal::Journal(Workspace& workspace) : m_workspace(workspace) {

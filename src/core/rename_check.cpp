@@ -60,9 +60,12 @@ void RenameCheck::indexByBytes() {
     const SplitPath from = m_plan.oldPath(row);
     m_sameSource[at(row)] = sources.add(from.hash(), row, [&](int other) { return m_plan.oldPath(other) == from; });
   }
+  m_newHashes.clear();
+  m_newHashes.reserve(m_movers.size());
   for (int row : m_movers) {
     const SplitPath to = m_plan.newPath(row);
-    const int holder = sources.find(to.hash(), [&](int other) { return m_plan.oldPath(other) == to; });
+    m_newHashes.push_back(to.hash());
+    const int holder = sources.find(m_newHashes.back(), [&](int other) { return m_plan.oldPath(other) == to; });
     m_holder[at(row)] = holder == row ? 0 : holder;
   }
 }
@@ -138,7 +141,7 @@ void RenameCheck::classify() {
   for (std::size_t i = 0; i < m_movers.size(); ++i) {
     const int row = m_movers[i];
     const SplitPath to = m_plan.newPath(row);
-    const std::uint64_t toHash = to.hash();
+    const std::uint64_t toHash = m_newHashes[i];
     const int sameSource = m_sameSource[at(row)];
     const int holder = m_holder[at(row)];
     RowCheck kind = RowCheck::Rename;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "core/file_system.h"
@@ -65,6 +66,7 @@ class RenameCheck {
   // earlier), and the moving row whose file is at its new path (0: none, -1: a file of no row).
   std::vector<int> m_sameSource;
   std::vector<int> m_holder;
+  std::vector<std::uint64_t> m_newHashes;  // per moving row, the hash of its new path
   std::vector<DiskFacts> m_facts;  // per moving row, in the order of m_movers
   std::size_t m_looked = 0;
   bool m_complete = false;

@@ -1,5 +1,8 @@
 #include "core/rename_plan.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/entry_list.h"
 #include "core/journal.h"
 #include "core/path_parts.h"
@@ -15,6 +18,7 @@ constexpr std::size_t kLongestName = 255;
 
 // Whether a path holds a part (between '/') longer than the longest name.
 bool hasOverlongPart(SplitPath path) {
+  if (path.size() <= kLongestName) return false;
   std::size_t run = 0;
   for (std::string_view piece : {path.folder, path.name}) {
     for (char c : piece) {
@@ -29,7 +33,18 @@ bool holds(SplitPath path, char c) {
   return path.folder.find(c) != std::string_view::npos || path.name.find(c) != std::string_view::npos;
 }
 
+bool startsWith(SplitPath path, std::string_view start) {
+  if (path.size() < start.size()) return false;
+  const std::string_view inFolder = start.substr(0, std::min(start.size(), path.folder.size()));
+  return path.folder.starts_with(inFolder) && path.name.starts_with(start.substr(inFolder.size()));
+}
+
 bool isOwnFile(const Workspace& workspace, SplitPath path, std::string& buffer) {
+  // Put together only a path that can be one: in the program folder, or as long as a file of
+  // the program's own elsewhere.
+  bool candidate = startsWith(path, workspace.programFolder);
+  for (const std::string& own : workspace.ownFiles) candidate = candidate || own.size() == path.size();
+  if (!candidate) return false;
   buffer.clear();
   path.appendTo(buffer);
   return workspace.isOwnFile(buffer);
@@ -55,15 +70,35 @@ bool operator==(SplitPath a, SplitPath b) {
 }
 
 std::uint64_t SplitPath::hash() const {
-  // FNV-1a over the bytes of both pieces.
-  std::uint64_t value = 14695981039346656037ULL;
+  // Eight bytes at a time, gathered across the split, so that the split cannot change it.
+  std::uint64_t value = 0x9E3779B97F4A7C15ULL ^ size();
+  std::uint64_t word = 0;
+  std::size_t filled = 0;
+  const auto mix = [&value](std::uint64_t bytes) {
+    value = (value ^ bytes) * 0xBF58476D1CE4E5B9ULL;
+    value ^= value >> 31;
+  };
   for (std::string_view piece : {folder, name}) {
-    for (char c : piece) {
-      value ^= static_cast<unsigned char>(c);
-      value *= 1099511628211ULL;
+    std::size_t at = 0;
+    if (filled == 0) {
+      for (; at + 8 <= piece.size(); at += 8) {
+        std::memcpy(&word, piece.data() + at, 8);
+        mix(word);
+      }
+      word = 0;
+    }
+    for (; at < piece.size(); ++at) {
+      word |= std::uint64_t{static_cast<unsigned char>(piece[at])} << (8 * filled);
+      if (++filled == 8) {
+        mix(word);
+        word = 0;
+        filled = 0;
+      }
     }
   }
-  return value;
+  if (filled > 0) mix(word);
+  value *= 0x94D049BB133111EBULL;
+  return value ^ (value >> 29);
 }
 
 RenamePlan::RenamePlan(const Workspace& workspace)

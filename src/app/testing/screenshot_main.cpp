@@ -5,18 +5,16 @@
 // TAVISTO_RENEW_SCREENSHOT is 1. Exits with 77 (a skip for CTest) when no X server is given,
 // with 1 when a picture cannot be saved.
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QPixmap>
 #include <QTableView>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
 
 #include "app/entry_table_model.h"
 #include "app/main_window.h"
 #include "app/session.h"
 #include "app/session_wiring.h"
+#include "app/testing/save_picture.h"
 #include "core/entry_list.h"
 #include "testing/temp_folder.h"
 
@@ -29,13 +27,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "usage: window_screenshot OUT.png [RENEWED.png]\n");
     return 2;
   }
-  const char* display = std::getenv("TAVISTO_TEST_DISPLAY");
-  if (display == nullptr || display[0] == '\0') {
-    std::fprintf(stderr, "window_screenshot: skipped, TAVISTO_TEST_DISPLAY is not set (./test starts an Xvfb)\n");
-    return kSkipped;
-  }
-  setenv("DISPLAY", display, 1);
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  if (!tavisto::useTestDisplay("window_screenshot")) return kSkipped;
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
 
@@ -69,14 +61,5 @@ int main(int argc, char* argv[]) {
   window.grid()->setCurrentIndex({});
   QApplication::processEvents();
   const QPixmap picture = window.grab();
-  const char* renew = std::getenv("TAVISTO_RENEW_SCREENSHOT");
-  const int outputs = argc == 3 && renew != nullptr && std::string_view(renew) == "1" ? 2 : 1;
-  for (int i = 1; i <= outputs; ++i) {
-    QDir().mkpath(QFileInfo(QString::fromLocal8Bit(argv[i])).absolutePath());
-    if (!picture.save(QString::fromLocal8Bit(argv[i]), "PNG")) {
-      std::fprintf(stderr, "window_screenshot: cannot save %s\n", argv[i]);
-      return 1;
-    }
-  }
-  return 0;
+  return tavisto::savePicture(picture, argc, argv, "window_screenshot");
 }
