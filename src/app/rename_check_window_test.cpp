@@ -109,5 +109,24 @@ TEST_F(RenameCheckWindowTest, TheConfirmationCountsTheFailuresAndEachFailedMarkS
   EXPECT_EQ(note(3, kMark, Qt::ToolTipRole).toString().toStdString(), moveErrorText(EEXIST)) << "until the mark changes";
 }
 
+// F10 changes which folder the new paths use: the check follows at once.
+TEST_F(RenameCheckWindowTest, TheFolderOptionChecksAgain) {
+  start();
+  folder.makeFolder("files");
+  folder.write("files/a", "a");
+  EntryList& entries = session->entries();
+  entries.setCell(DIR_PATH, 1, folder / "files/");
+  entries.setCell(FILE_NAME, 1, "a");
+  entries.setCell(DIR_PATH_AFTER, 1, folder / "no such folder/");
+  entries.setCell(FILE_NAME_AFTER, 1, "b");
+  ASSERT_TRUE(settleUntil([&] { return summary() == "変更予定=1 問題=0 変更無し=0"; })) << summary().toStdString();
+  clickCell(1, kNameAfter);
+  press(Qt::Key_F10);
+  ASSERT_TRUE(settleUntil([&] { return summary() == "変更予定=0 問題=1 変更無し=0"; })) << summary().toStdString();
+  EXPECT_EQ(note(1, kNameAfter, Qt::ToolTipRole).toString(), "変更後のフォルダがありません");
+  press(Qt::Key_F10);
+  EXPECT_TRUE(settleUntil([&] { return summary() == "変更予定=1 問題=0 変更無し=0"; }));
+}
+
 }  // namespace
 }  // namespace tavisto
