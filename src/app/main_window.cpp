@@ -215,6 +215,7 @@ void MainWindow::createMenu() {
       {Option::ConfigQuitEditorQuit, "ConfigQuitEditorQuit", "終了時に、起動したエディタも終了させる(&H)", {}},
       {Option::ConfigNotExtension, "ConfigNotExtension", "拡張子を変更の対象にしない(&I)", {}},
       {Option::ConfigInDirectory, "ConfigInDirectory", "渡されたフォルダは中身を対象とする(&G)", {}},
+      {Option::OrderSafeRename, "OrderSafeRename", "入れ替え・連鎖も変更する (一時的な名前を使う)", {}},
       {Option::ConfigConfilmNameEdit, "ConfigConfilmNameEdit", "ファイル名を変更する前に確認しない(&A)", {}},
       {Option::ConfigConfilmRunQuitError, "ConfigConfilmRunQuitError", "自動終了時、エラーが有ったら終了しない(&B)", {}},
   };

@@ -98,6 +98,8 @@ class FileSystem {
   /// Why a move failed, for the user: our own words for the common reasons, otherwise the
   /// system's text.
   virtual std::string moveErrorText(int error) = 0;
+  /// Whether a move failed with this error number because its target exists.
+  virtual bool isTaken(int error) = 0;
   /// A probe for looking at many paths; it holds at most two folders open.
   virtual std::unique_ptr<PathProbe> openPathProbe() = 0;
 };

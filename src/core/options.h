@@ -13,6 +13,7 @@ enum class Option {
   ConfigInDirectory,          // a passed folder stands for the entries directly inside it
   ConfigConfilmNameEdit,      // NO confirmation box before a rename run
   ConfigConfilmRunQuitError,  // no automatic quit after a rename run in which a rename failed
+  OrderSafeRename,            // the rename run orders its moves so that swaps, chains and cycles succeed
   Count,                      // not an option: the number of options
 };
 

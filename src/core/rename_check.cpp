@@ -131,7 +131,8 @@ void RenameCheck::markCycles(std::vector<unsigned char>& inCycle) const {
 
 void RenameCheck::classify() {
   std::vector<unsigned char> inCycle;
-  markCycles(inCycle);
+  const bool orderSafe = m_plan.orderSafe();
+  if (!orderSafe) markCycles(inCycle);
   // The rows in row order, as the run will meet them: a row's move succeeds when its file is
   // still there and its new path is free at its turn.
   std::vector<unsigned char> moves(m_kinds.size(), 0);
@@ -153,8 +154,11 @@ void RenameCheck::classify() {
       kind = RowCheck::TargetFolderMissing;
     } else if (targets.find(toHash, [&](int other) { return m_plan.newPath(other) == to; }) != 0) {
       kind = RowCheck::DuplicateTarget;
-    } else if (inCycle[at(row)]) {
+    } else if (!orderSafe && inCycle[at(row)]) {
       kind = RowCheck::Cycle;
+    } else if (orderSafe && holder > row && m_actions[at(holder)] == RowCheck::Rename) {
+      // The order-safe run moves the later row's file away first (or through a temporary
+      // name in a cycle).
     } else if (holder > 0 && !(holder < row && moves[at(holder)])) {
       kind = holder > row ? RowCheck::ChainOrder : RowCheck::TargetExists;
     } else if (holder < 0) {

@@ -12,9 +12,10 @@
 namespace tavisto {
 
 /// The check before a rename run: what the run will do with every row of a plan, and why a
-/// row will fail, as far as the list and the disk tell now. The run moves rows in row order
-/// without temporary names, so a row whose new path is the file of a row that moves later
-/// fails, and so does every row of a swap or cycle.
+/// row will fail, as far as the list and the disk tell now. The plain run moves rows in row
+/// order without temporary names, so a row whose new path is the file of a row that moves
+/// later fails, and so does every row of a swap or cycle; an order-safe plan's run orders its
+/// moves, so that such rows move.
 ///
 /// Made from the list alone first (the refusals, and the duplicates, chains and cycles that the
 /// paths' bytes show); then the disk is looked at in slices (lookOnDisk), and once every moving
@@ -44,6 +45,9 @@ class RenameCheck {
   /// The first row after `row` that is expected to fail, from the top again after the last
   /// row; 0 when there is none.
   int nextProblem(int row) const;
+  /// The moving row whose file is at the row's new path: 0 when none, -1 when a file of no
+  /// row is there (known once the disk was looked at).
+  int holder(int row) const { return m_holder[at(row)]; }
 
  private:
   struct DiskFacts {

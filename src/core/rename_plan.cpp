@@ -104,7 +104,8 @@ std::uint64_t SplitPath::hash() const {
 RenamePlan::RenamePlan(const Workspace& workspace)
     : m_workspace(workspace),
       m_entries(workspace.entries),
-      m_foldersEdited(workspace.ui.option(Option::ConfigNoDirEdit)) {}
+      m_foldersEdited(workspace.ui.option(Option::ConfigNoDirEdit)),
+      m_orderSafe(workspace.ui.option(Option::OrderSafeRename)) {}
 
 int RenamePlan::entryCount() const { return m_entries.entryCount(); }
 

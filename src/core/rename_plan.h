@@ -26,8 +26,9 @@ struct SplitPath {
 
 /// What the rename run does with each row: the old path, the new path and whether the row is
 /// unchanged, refused or moved. The paths are read from the list when asked, so the plan
-/// costs no memory; whether folders are edited is read once, when the plan is made. The rename
-/// run, the check before it and the order-safe run all walk the same plan.
+/// costs no memory; whether folders are edited and whether the run is order-safe are read
+/// once, when the plan is made. The rename run, the check before it and the order-safe run all
+/// walk the same plan.
 class RenamePlan {
  public:
   explicit RenamePlan(const Workspace& workspace);
@@ -39,11 +40,14 @@ class RenamePlan {
   /// Unchanged, a refusal (see isRefusal) or Rename: everything the list alone tells; whether
   /// the move can succeed is for the check (RenameCheck) to say.
   RowCheck action(int row) const;
+  /// Whether the run orders its moves so that chains and cycles succeed (with temporary names).
+  bool orderSafe() const { return m_orderSafe; }
 
  private:
   const Workspace& m_workspace;
   const EntryList& m_entries;
   bool m_foldersEdited;
+  bool m_orderSafe;
   mutable std::string m_buffer;  // a path put together, kept for its capacity
 };
 

@@ -1,14 +1,20 @@
 #include "core/rename_run.h"
 
 #include <memory>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/decimal_text.h"
 #include "core/entry_list.h"
 #include "core/file_system.h"
 #include "core/journal.h"
+#include "core/path_parts.h"
 #include "core/rename_check.h"
+#include "core/rename_order.h"
 #include "core/rename_plan.h"
 #include "core/user_interface.h"
 #include "core/workspace.h"
@@ -21,6 +27,10 @@ constexpr std::string_view kUnchangedMark = "  △変更無し";
 constexpr std::string_view kDoneMark = "  ○";
 constexpr std::string_view kFailedMark = "×変更失敗";
 constexpr std::string_view kConfirmText = "ファイル名を一括更新します。よろしいですか?";
+constexpr std::string_view kCycleUndone = "入れ替え・循環の他の行が変更できなかったため、元に戻しました";
+// A temporary name of the order-safe run: this start and random hexadecimal digits.
+constexpr std::string_view kTemporaryStart = ".~tavisto-";
+constexpr int kTemporaryTries = 100;
 
 // The confirmation's text: with rows that will fail, a second paragraph counts them.
 std::string confirmation(Workspace& workspace, const RenamePlan& plan) {
@@ -45,13 +55,189 @@ std::string confirmation(Workspace& workspace, const RenamePlan& plan) {
   return text;
 }
 
+// The moves of one run: each is journalled as soon as it is made, and each row gets its mark.
+class RenameRun {
+ public:
+  RenameRun(Workspace& workspace, const RenamePlan& plan, Journal& journal)
+      : m_workspace(workspace), m_plan(plan), m_journal(journal) {}
+
+  // Moves the rows one at a time in row order, without temporary names.
+  void inRowOrder() {
+    for (int row = 1; row <= m_plan.entryCount(); ++row) {
+      const RowCheck action = m_plan.action(row);
+      if (action == RowCheck::Unchanged) {
+        unchanged(row);
+        continue;
+      }
+      showProgress(row);
+      // A refused row is never moved: its name is one the system or the undo files cannot
+      // carry, or one of the program's own files.
+      if (isRefusal(action)) {
+        failed(row, rowCheckText(action));
+        continue;
+      }
+      moveRow(row);
+    }
+  }
+
+  // Moves the rows that the list alone shows will move in an order in which chains succeed,
+  // and each cycle through one temporary name; a cycle that cannot be completed is moved back.
+  // Rows that cannot move (refused, duplicates) are not tried.
+  void inSafeOrder() {
+    const RenameCheck check(m_plan);
+    for (int row = 1; row <= m_plan.entryCount(); ++row) {
+      const RowCheck kind = check.kind(row);
+      if (kind == RowCheck::Unchanged) {
+        unchanged(row);
+      } else if (!willMove(kind)) {
+        showProgress(row);
+        failed(row, rowCheckText(kind));
+      }
+    }
+    const RenameOrder order(check);
+    for (const RenameOrder::Unit& unit : order.units()) {
+      const int* rows = order.rows().data() + unit.first;
+      if (unit.cycle) {
+        cycle(rows, unit.count);
+        continue;
+      }
+      showProgress(rows[0]);
+      moveRow(rows[0]);
+    }
+  }
+
+  int rows() const { return m_plan.entryCount(); }
+  int unchangedCount() const { return m_unchanged; }
+  int successes() const { return m_successes; }
+  int errors() const { return m_errors; }
+
+ private:
+  struct Move {
+    std::string from;
+    std::string to;
+  };
+
+  // The rows of a cycle, each row's new path being the next row's old path: the first row's
+  // file steps aside under a temporary name, the others follow from the last row back, and the
+  // first one's file moves from its temporary name last.
+  void cycle(const int* rows, std::size_t count) {
+    std::vector<Move> made;
+    paths(rows[0]);
+    const std::string firstTarget = m_to;
+    showProgress(rows[0]);
+    std::string temporary;
+    int error = moveToTemporary(m_from, temporary);
+    if (error == 0) {
+      made.push_back({m_from, temporary});
+      for (std::size_t i = count; error == 0 && i-- > 1;) {
+        showProgress(rows[i]);
+        paths(rows[i]);
+        error = move(m_from, m_to);
+        if (error == 0) {
+          made.push_back({m_from, m_to});
+        } else {
+          m_failedRow = rows[i];
+        }
+      }
+      if (error == 0) {
+        showProgress(rows[0]);
+        error = move(temporary, firstTarget);
+        if (error != 0) m_failedRow = rows[0];
+      }
+    } else {
+      m_failedRow = rows[0];
+    }
+    if (error == 0) {
+      for (std::size_t i = 0; i < count; ++i) done(rows[i]);
+      return;
+    }
+    // Back in reverse, journalled too, so that every file is under its old name again.
+    for (std::size_t i = made.size(); i-- > 0;) {
+      if (move(made[i].to, made[i].from) != 0) break;
+    }
+    const std::string reason = m_workspace.fs.moveErrorText(error);
+    for (std::size_t i = 0; i < count; ++i) failed(rows[i], rows[i] == m_failedRow ? std::string_view(reason) : kCycleUndone);
+  }
+
+  // Moves the file to a fresh name beside it, never onto an existing one.
+  int moveToTemporary(const std::string& from, std::string& temporary) {
+    static std::mt19937_64 random{std::random_device{}()};
+    int error = 0;
+    for (int attempt = 0; attempt < kTemporaryTries; ++attempt) {
+      temporary.assign(folderPart(from));
+      temporary += kTemporaryStart;
+      constexpr char kDigits[] = "0123456789abcdef";
+      std::uint64_t bits = random();
+      for (int digit = 0; digit < 12; ++digit, bits >>= 4) temporary += kDigits[bits & 15];
+      error = move(from, temporary);
+      if (error == 0 || !m_workspace.fs.isTaken(error)) return error;
+    }
+    return error;
+  }
+
+  // Moves one row's file and marks the row; a move that was made is marked done before it is
+  // journalled, as the file has moved whatever the journal says.
+  void moveRow(int row) {
+    paths(row);
+    if (const int error = m_workspace.fs.moveFile(m_from, m_to); error != 0) {
+      failed(row, m_workspace.fs.moveErrorText(error));
+      return;
+    }
+    done(row);
+    m_journal.record(m_from, m_to);
+  }
+
+  // Moves and journals the move at once; 0 or the error number.
+  int move(const std::string& from, const std::string& to) {
+    const int error = m_workspace.fs.moveFile(from, to);
+    if (error == 0) m_journal.record(from, to);
+    return error;
+  }
+
+  void paths(int row) {
+    m_from.clear();
+    m_plan.oldPath(row).appendTo(m_from);
+    m_to.clear();
+    m_plan.newPath(row).appendTo(m_to);
+  }
+
+  void showProgress(int row) {
+    m_progress.assign("ファイル名変更中... ( ");
+    appendDecimal(m_progress, row);
+    m_progress += " )";
+    m_workspace.ui.setStatusText(m_progress);
+  }
+
+  void unchanged(int row) {
+    m_workspace.entries.setCell(EDIT_STATE, row, kUnchangedMark);
+    ++m_unchanged;
+  }
+  void done(int row) {
+    m_workspace.entries.setCell(EDIT_STATE, row, kDoneMark);
+    ++m_successes;
+  }
+  void failed(int row, std::string_view reason) {
+    m_workspace.entries.setCell(EDIT_STATE, row, kFailedMark);
+    m_workspace.ui.showFailureReason(row, reason);
+    ++m_errors;
+  }
+
+  Workspace& m_workspace;
+  const RenamePlan& m_plan;
+  Journal& m_journal;
+  std::string m_from;
+  std::string m_to;
+  std::string m_progress;
+  int m_failedRow = 0;
+  int m_unchanged = 0;
+  int m_successes = 0;
+  int m_errors = 0;
+};
+
 }  // namespace
 
 int ExecuteRename(Workspace& workspace) {
-  EntryList& entries = workspace.entries;
   UserInterface& ui = workspace.ui;
-  FileSystem& fs = workspace.fs;
-
   const RenamePlan plan(workspace);
   if (!ui.option(Option::ConfigConfilmNameEdit) &&
       !ui.askOkCancel(confirmation(workspace, plan), "ファイル名更新確認")) {
@@ -60,65 +246,27 @@ int ExecuteRename(Workspace& workspace) {
   }
 
   Journal journal(workspace);
-
-  const int n = plan.entryCount();
-  int unchanged = 0;
-  int successes = 0;
-  int errors = 0;
-  std::string oldPath;
-  std::string newPath;
-  const std::string progressStart = "ファイル名変更中... ( ";
-  std::string progress;
-  for (int i = 1; i <= n; ++i) {
-    const RowCheck action = plan.action(i);
-    if (action == RowCheck::Unchanged) {
-      entries.setCell(EDIT_STATE, i, kUnchangedMark);
-      ++unchanged;
-      continue;
-    }
-    progress.assign(progressStart);
-    appendDecimal(progress, i);
-    progress += " )";
-    ui.setStatusText(progress);
-
-    // A refused row is never moved: its name is one the system or the undo files cannot
-    // carry, or one of the program's own files.
-    if (isRefusal(action)) {
-      entries.setCell(EDIT_STATE, i, kFailedMark);
-      ui.showFailureReason(i, rowCheckText(action));
-      ++errors;
-      continue;
-    }
-    oldPath.clear();
-    plan.oldPath(i).appendTo(oldPath);
-    newPath.clear();
-    plan.newPath(i).appendTo(newPath);
-    if (const int error = fs.moveFile(oldPath, newPath); error != 0) {
-      entries.setCell(EDIT_STATE, i, kFailedMark);
-      ui.showFailureReason(i, fs.moveErrorText(error));
-      ++errors;
-      continue;
-    }
-    // The move is done whatever the journal says next, so the row shows it as done.
-    entries.setCell(EDIT_STATE, i, kDoneMark);
-    ++successes;
-    journal.record(oldPath, newPath);
+  RenameRun run(workspace, plan, journal);
+  if (plan.orderSafe()) {
+    run.inSafeOrder();
+  } else {
+    run.inRowOrder();
   }
 
   ui.processEvents();
   journal.finish();
 
-  std::string summary = "処理完了 総数=" + std::to_string(n);
+  std::string summary = "処理完了 総数=" + std::to_string(run.rows());
   ui.setStatusText(summary);
-  if (errors > 0) {
-    summary += "  変換エラー=" + std::to_string(errors);
+  if (run.errors() > 0) {
+    summary += "  変換エラー=" + std::to_string(run.errors());
     ui.setStatusText(summary);
   }
-  summary += "  成功=" + std::to_string(successes);
+  summary += "  成功=" + std::to_string(run.successes());
   ui.setStatusText(summary);
-  summary += "  変更無し=" + std::to_string(unchanged);
+  summary += "  変更無し=" + std::to_string(run.unchangedCount());
   ui.setStatusText(summary);
-  return errors;
+  return run.errors();
 }
 
 }  // namespace tavisto

@@ -35,6 +35,8 @@ std::string RealFileSystem::errorText(int error) { return systemErrorText(error)
 
 std::string RealFileSystem::moveErrorText(int error) { return tavisto::moveErrorText(error); }
 
+bool RealFileSystem::isTaken(int error) { return isTargetTaken(error); }
+
 std::unique_ptr<PathProbe> RealFileSystem::openPathProbe() { return openFolderProbe(); }
 
 }  // namespace tavisto

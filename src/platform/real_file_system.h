@@ -18,6 +18,7 @@ class RealFileSystem : public FileSystem {
   int syncFolder(const std::string& folder) override;
   std::string errorText(int error) override;
   std::string moveErrorText(int error) override;
+  bool isTaken(int error) override;
   std::unique_ptr<PathProbe> openPathProbe() override;
 };
 

@@ -12,4 +12,7 @@ std::string systemErrorText(int error);
 /// the system's text.
 std::string moveErrorText(int error);
 
+/// Whether a move failed with this error number because its target exists.
+bool isTargetTaken(int error);
+
 }  // namespace tavisto

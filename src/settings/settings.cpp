@@ -32,6 +32,7 @@ constexpr std::array<OptionKey, kOptionCount> kOptionKeys = {{
     {"InDirectory", Option::ConfigInDirectory},
     {"ConfilmNameEdit", Option::ConfigConfilmNameEdit},
     {"ConfilmRunQuitError", Option::ConfigConfilmRunQuitError},
+    {"OrderSafeRename", Option::OrderSafeRename},
 }};
 
 // True when every option has exactly one key, and no key is empty.

@@ -55,6 +55,7 @@ TEST(SettingsTest, WritesEveryKeyInItsOrder) {
   s.editorHistory = {"gedit --standalone", "\"/opt/my editor/ed\"", "vi"};
   s.options[static_cast<std::size_t>(Option::ConfigNoDirEdit)] = true;
   s.options[static_cast<std::size_t>(Option::ConfigConfilmRunQuitError)] = true;
+  s.options[static_cast<std::size_t>(Option::OrderSafeRename)] = true;
   s.windowState = 1;
   s.left = -8;
   s.top = 20;
@@ -76,6 +77,7 @@ TEST(SettingsTest, WritesEveryKeyInItsOrder) {
             "InDirectory=0\r\n"
             "ConfilmNameEdit=0\r\n"
             "ConfilmRunQuitError=1\r\n"
+            "OrderSafeRename=1\r\n"
             "\r\n"
             "[Form]\r\n"
             "WindowState=1\r\n"

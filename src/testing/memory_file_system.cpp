@@ -289,6 +289,8 @@ std::string MemoryFileSystem::errorText(int error) { return std::generic_categor
 
 std::string MemoryFileSystem::moveErrorText(int error) { return errorText(error); }
 
+bool MemoryFileSystem::isTaken(int error) { return error == errorNumber(std::errc::file_exists); }
+
 std::unique_ptr<PathProbe> MemoryFileSystem::openPathProbe() {
   class Probe : public PathProbe {
    public:

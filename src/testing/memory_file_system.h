@@ -72,6 +72,7 @@ class MemoryFileSystem : public FileSystem {
   /// The system's text: the words of the real file system are the platform's.
   std::string moveErrorText(int error) override;
   /// Every file lies on device 1; a file's number stays with it through moves.
+  bool isTaken(int error) override;
   std::unique_ptr<PathProbe> openPathProbe() override;
 
   /// Runs before each move; a result other than 0 fails the move with that error number.

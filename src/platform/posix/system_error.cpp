@@ -24,6 +24,8 @@ std::string systemErrorText(int error) {
   return result;
 }
 
+bool isTargetTaken(int error) { return error == EEXIST || error == ENOTEMPTY; }
+
 std::string moveErrorText(int error) {
   switch (error) {
     case EEXIST:
