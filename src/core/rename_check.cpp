@@ -130,15 +130,41 @@ void RenameCheck::markCycles(std::vector<unsigned char>& inCycle) const {
 }
 
 void RenameCheck::classify() {
+  for (std::size_t i = 0; i < m_kinds.size(); ++i) m_kinds[i] = m_actions[i];
+  if (m_plan.orderSafe()) {
+    classifyInSafeOrder();
+  } else {
+    classifyInRowOrder();
+  }
+  m_counts = {};
+  for (std::size_t i = 1; i < m_kinds.size(); ++i) {
+    const RowCheck kind = m_kinds[i];
+    if (kind == RowCheck::Unchanged) {
+      ++m_counts.unchanged;
+    } else if (willMove(kind)) {
+      ++m_counts.moves;
+    } else {
+      ++m_counts.problems;
+      ++m_counts.groups[static_cast<std::size_t>(problemGroup(kind))];
+    }
+  }
+}
+
+RowCheck RenameCheck::diskKind(std::size_t mover, RowCheck kind) const {
+  if (m_facts.empty()) return kind;
+  if (m_facts[mover].source.state != State::Present) return RowCheck::SourceMissing;
+  if (m_facts[mover].target.state == State::FolderMissing) return RowCheck::TargetFolderMissing;
+  return kind;
+}
+
+void RenameCheck::classifyInRowOrder() {
   std::vector<unsigned char> inCycle;
-  const bool orderSafe = m_plan.orderSafe();
-  if (!orderSafe) markCycles(inCycle);
+  markCycles(inCycle);
   // The rows in row order, as the run will meet them: a row's move succeeds when its file is
   // still there and its new path is free at its turn.
   std::vector<unsigned char> moves(m_kinds.size(), 0);
   RowIndex targets(m_movers.size());
   const bool lookedOnDisk = !m_facts.empty();
-  for (std::size_t i = 0; i < m_kinds.size(); ++i) m_kinds[i] = m_actions[i];
   for (std::size_t i = 0; i < m_movers.size(); ++i) {
     const int row = m_movers[i];
     const SplitPath to = m_plan.newPath(row);
@@ -154,11 +180,8 @@ void RenameCheck::classify() {
       kind = RowCheck::TargetFolderMissing;
     } else if (targets.find(toHash, [&](int other) { return m_plan.newPath(other) == to; }) != 0) {
       kind = RowCheck::DuplicateTarget;
-    } else if (!orderSafe && inCycle[at(row)]) {
+    } else if (inCycle[at(row)]) {
       kind = RowCheck::Cycle;
-    } else if (orderSafe && holder > row && m_actions[at(holder)] == RowCheck::Rename) {
-      // The order-safe run moves the later row's file away first (or through a temporary
-      // name in a cycle).
     } else if (holder > 0 && !(holder < row && moves[at(holder)])) {
       kind = holder > row ? RowCheck::ChainOrder : RowCheck::TargetExists;
     } else if (holder < 0) {
@@ -172,16 +195,47 @@ void RenameCheck::classify() {
       targets.add(toHash, row, [&](int other) { return m_plan.newPath(other) == to; });
     }
   }
-  m_counts = {};
-  for (std::size_t i = 1; i < m_kinds.size(); ++i) {
-    const RowCheck kind = m_kinds[i];
-    if (kind == RowCheck::Unchanged) {
-      ++m_counts.unchanged;
-    } else if (willMove(kind)) {
-      ++m_counts.moves;
-    } else {
-      ++m_counts.problems;
-      ++m_counts.groups[static_cast<std::size_t>(problemGroup(kind))];
+}
+
+void RenameCheck::classifyInSafeOrder() {
+  // First what each row shows on its own: of two rows with one file or one new path, the
+  // earlier one in row order takes it.
+  RowIndex targets(m_movers.size());
+  for (std::size_t i = 0; i < m_movers.size(); ++i) {
+    const int row = m_movers[i];
+    const SplitPath to = m_plan.newPath(row);
+    const auto kindOf = [&] {
+      if (const RowCheck onDisk = diskKind(i, RowCheck::Rename); onDisk != RowCheck::Rename) return onDisk;
+      if (m_sameSource[at(row)] != row) return RowCheck::SourceMovedEarlier;
+      if (targets.add(m_newHashes[i], row, [&](int other) { return m_plan.newPath(other) == to; }) != row) {
+        return RowCheck::DuplicateTarget;
+      }
+      if (m_holder[at(row)] < 0) return RowCheck::TargetExists;
+      if (!m_facts.empty() && m_facts[i].source.device != m_facts[i].target.folderDevice) return RowCheck::Copy;
+      return RowCheck::Rename;
+    };
+    m_kinds[at(row)] = kindOf();
+  }
+  // Then a row whose new path holds another row's file moves when that row moves first, or
+  // when the two are part of one cycle.
+  enum : unsigned char { kResolved, kPending, kOnWalk };
+  std::vector<unsigned char> state(m_kinds.size(), kResolved);
+  for (int row : m_movers) {
+    if (willMove(m_kinds[at(row)]) && m_holder[at(row)] > 0) state[at(row)] = kPending;
+  }
+  std::vector<int> walk;
+  for (int start : m_movers) {
+    walk.clear();
+    int row = start;
+    while (state[at(row)] == kPending) {
+      state[at(row)] = kOnWalk;
+      walk.push_back(row);
+      row = m_holder[at(row)];
+    }
+    const bool moves = state[at(row)] == kOnWalk || willMove(m_kinds[at(row)]);
+    for (int seen : walk) {
+      if (!moves) m_kinds[at(seen)] = RowCheck::TargetExists;
+      state[at(seen)] = kResolved;
     }
   }
 }

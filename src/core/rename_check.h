@@ -56,6 +56,10 @@ class RenameCheck {
   };
 
   void classify();
+  void classifyInRowOrder();
+  void classifyInSafeOrder();
+  // The kind that the disk gives a moving row (its file or its new folder missing), or kind.
+  RowCheck diskKind(std::size_t mover, RowCheck kind) const;
   void markCycles(std::vector<unsigned char>& inCycle) const;
   void indexByBytes();
   void indexByIdentity();

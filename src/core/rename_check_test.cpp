@@ -182,6 +182,35 @@ TEST_F(RenameCheckTest, ClassifiesEveryKindInOrderOfPrecedence) {
   }
 }
 
+// With the order-safe run, swaps, chains and cycles move; a row still fails when the row whose
+// file holds its new path cannot move, and of two rows with one new path the first takes it.
+TEST_F(RenameCheckTest, TheOrderSafeRunMovesSwapsChainsAndCycles) {
+  ui.setOption(Option::OrderSafeRename, true);
+  const std::vector<NameCase> cases = {
+      {"a swap", {"/f/a", "/f/b"}, {"a>b", "b>a"}, {K::Rename, K::Rename}, {K::Rename, K::Rename}},
+      {"a chain in the wrong order", {"/f/a", "/f/b"}, {"a>b", "b>c"}, {K::Rename, K::Rename}, {K::Rename, K::Rename}},
+      {"a cycle of three", {"/f/a", "/f/b", "/f/c"}, {"a>b", "b>c", "c>a"}, {K::Rename, K::Rename, K::Rename},
+       {K::Rename, K::Rename, K::Rename}},
+      {"a chain behind a row that cannot move",
+       {"/f/a", "/f/b", "/f/x"},
+       {"a>b", "b>x"},
+       {K::Rename, K::Rename},
+       {K::TargetExists, K::TargetExists}},
+      {"a swap broken by an earlier row",
+       {"/f/a", "/f/b", "/f/c"},
+       {"c>a", "a>b", "b>a"},
+       {K::TargetExists, K::TargetExists, K::DuplicateTarget},
+       {K::TargetExists, K::TargetExists, K::DuplicateTarget}},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    setRenames(c.renames);
+    const auto [fromList, withDisk] = check(c.disk);
+    EXPECT_EQ(fromList, c.fromList);
+    EXPECT_EQ(withDisk, c.withDisk);
+  }
+}
+
 TEST_F(RenameCheckTest, FoldersEditedAddMissingFoldersAndCopies) {
   ui.setOption(Option::ConfigNoDirEdit, true);
   setRows({{"/f/", "a", "/nowhere/", "a"},

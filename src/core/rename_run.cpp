@@ -151,10 +151,10 @@ class RenameRun {
       for (std::size_t i = 0; i < count; ++i) done(rows[i]);
       return;
     }
-    // Back in reverse, journalled too, so that every file is under its old name again.
-    for (std::size_t i = made.size(); i-- > 0;) {
-      if (move(made[i].to, made[i].from) != 0) break;
-    }
+    // Back in reverse, journalled too, so that every file is under its old name again. A move
+    // back that fails (another program took the name meanwhile) leaves that file where it is,
+    // under a name the journal holds, and the others still go back.
+    for (std::size_t i = made.size(); i-- > 0;) move(made[i].to, made[i].from);
     const std::string reason = m_workspace.fs.moveErrorText(error);
     for (std::size_t i = 0; i < count; ++i) failed(rows[i], rows[i] == m_failedRow ? std::string_view(reason) : kCycleUndone);
   }
