@@ -4,6 +4,7 @@
 
 #include "core/file_error.h"
 #include "core/file_system.h"
+#include "core/name_text.h"
 #include "core/undo_history.h"
 #include "core/workspace.h"
 
@@ -58,7 +59,8 @@ void Journal::discard() noexcept {
 // Hands the line to the system at once, so that the record lists every move done even when
 // the process is killed in the middle of the run. A line that fails on its way is cut off.
 int Journal::writeLine(Side& side, std::string_view path) {
-  m_line.assign(path);
+  m_line.clear();
+  appendJournalText(m_line, path);
   m_line += "\r\n";
   int error = side.file->write(m_line);
   if (error == 0) error = side.file->flush();

@@ -7,6 +7,7 @@
 #include "core/entry_list.h"
 #include "core/file_system.h"
 #include "core/journal.h"
+#include "core/name_text.h"
 #include "core/user_interface.h"
 #include "core/workspace.h"
 
@@ -18,11 +19,9 @@ constexpr std::string_view kUnchangedMark = "  △変更無し";
 constexpr std::string_view kDoneMark = "  ○";
 constexpr std::string_view kFailedMark = "×変更失敗";
 
-// A journal line must read back as the same path: the line reader ends a line at LF, drops
-// every CR and ends a line's text at a byte 26.
-bool fitsOnOneLine(std::string_view path) {
-  return path.find_first_of(std::string_view("\n\r\x1a", 3)) == std::string_view::npos;
-}
+// A journal line must read back as the same path: LF, CR and byte 26 are written there as
+// code points, so a path that already holds those code points would read back as another.
+bool fitsOnOneLine(std::string_view path) { return !holdsJournalCodePoint(path); }
 
 }  // namespace
 
