@@ -78,6 +78,24 @@ std::string bytesOfText(std::string_view text) {
   return bytes;
 }
 
+// The text with each run of U+EF80..U+EFFF (the code points of bytes that are not UTF-8) as
+// one U+FFFD.
+std::string withRunsReplaced(std::string_view text) {
+  auto invalidByteAt = [&text](std::size_t at) {
+    return at + 2 < text.size() && text[at] == '\xEE' && (text[at + 1] & 0xFE) == 0xBE && (text[at + 2] & 0xC0) == 0x80;
+  };
+  std::string result;
+  for (std::size_t at = 0; at < text.size();) {
+    if (!invalidByteAt(at)) {
+      result += text[at++];
+      continue;
+    }
+    while (invalidByteAt(at)) at += 3;
+    result += "\xEF\xBF\xBD";
+  }
+  return result;
+}
+
 // Whether text is UTF-8 as the standard has it, told by the code points it decodes to: none
 // in a longer form than it needs, no surrogate, none above U+10FFFF.
 bool isUtf8(std::string_view text) {
@@ -216,11 +234,16 @@ void checkRoundTrip(std::size_t chunk, bool withFolders, bool notExtension,
     TAVISTO_FUZZ_CHECK(loadRaises(workspace));
     return;
   }
-  TAVISTO_FUZZ_CHECK(LoadFromEditFile(workspace) == 0);
-  TAVISTO_FUZZ_CHECK(ui.questions.empty());
-  for (int row = 1; row <= static_cast<int>(lines.size()); ++row) {
-    TAVISTO_FUZZ_CHECK(entries.cell(DIR_PATH_AFTER, row) == (withFolders ? entries.cell(DIR_PATH, row) : ""));
-    TAVISTO_FUZZ_CHECK(entries.cell(FILE_NAME_AFTER, row) == entries.cell(FILE_NAME, row));
+  // As written, and as an editor that puts one U+FFFD for each run of bytes that are not
+  // UTF-8 saves it: the names come back as they were.
+  for (const std::string& saved : {text, withRunsReplaced(text)}) {
+    fs.addFile(kEditFile, saved, chunk);
+    TAVISTO_FUZZ_CHECK(LoadFromEditFile(workspace) == 0);
+    TAVISTO_FUZZ_CHECK(ui.questions.empty());
+    for (int row = 1; row <= static_cast<int>(lines.size()); ++row) {
+      TAVISTO_FUZZ_CHECK(entries.cell(DIR_PATH_AFTER, row) == (withFolders ? entries.cell(DIR_PATH, row) : ""));
+      TAVISTO_FUZZ_CHECK(entries.cell(FILE_NAME_AFTER, row) == entries.cell(FILE_NAME, row));
+    }
   }
 }
 
