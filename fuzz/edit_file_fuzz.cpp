@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the edit file's reader: the line reader on its own in small blocks,
 // LoadFromEditFile through files read in small chunks, and a write and read of the lines it
-// found. The first byte picks the options, the answer at the line-count warning, the read size
+// found, taken as names (the file holds their text: U+EF00 + the byte for bytes that are not
+// UTF-8 and for LF, CR, TAB and byte 26). The first byte picks the options, the answer at the line-count warning, the read size
 // and the number of entries; the rest is the edit file.
 
 #include <algorithm>
@@ -53,12 +54,78 @@ void checkLineReader(std::string_view file, std::size_t chunk, unsigned blockSel
   TAVISTO_FUZZ_CHECK(!reader.next(line) && line.empty());
 }
 
-bool longerThanAPath(const std::string& line) { return line.size() > kLongestPath; }
+// A byte of a name takes at most three bytes of text.
+constexpr std::size_t kLongestText = 3 * kLongestPath;
 
-// The reader refuses a file bigger than the entries' paths could be (a path of the longest
-// length and a CR LF each), and a line longer than a path.
+// Where the three bytes of a code point U+EF00..U+EFFF start in text, or npos.
+std::size_t byteCodePoint(std::string_view text, std::size_t from) {
+  for (std::size_t at = text.find('\xEE', from); at != std::string_view::npos; at = text.find('\xEE', at + 1)) {
+    if (at + 2 < text.size() && (text[at + 1] & 0xFC) == 0xBC && (text[at + 2] & 0xC0) == 0x80) return at;
+  }
+  return std::string_view::npos;
+}
+
+// The bytes of a line of text: each U+EF00..U+EFFF is the byte it stands for.
+std::string bytesOfText(std::string_view text) {
+  std::string bytes;
+  std::size_t done = 0;
+  for (std::size_t at = byteCodePoint(text, 0); at != std::string_view::npos; at = byteCodePoint(text, done)) {
+    bytes.append(text, done, at - done);
+    bytes += static_cast<char>((text[at + 1] & 0x03) << 6 | (text[at + 2] & 0x3F));
+    done = at + 3;
+  }
+  bytes.append(text, done);
+  return bytes;
+}
+
+// The text with each run of U+EF80..U+EFFF (the code points of bytes that are not UTF-8) as
+// one U+FFFD.
+std::string withRunsReplaced(std::string_view text) {
+  auto invalidByteAt = [&text](std::size_t at) {
+    return at + 2 < text.size() && text[at] == '\xEE' && (text[at + 1] & 0xFE) == 0xBE && (text[at + 2] & 0xC0) == 0x80;
+  };
+  std::string result;
+  for (std::size_t at = 0; at < text.size();) {
+    if (!invalidByteAt(at)) {
+      result += text[at++];
+      continue;
+    }
+    while (invalidByteAt(at)) at += 3;
+    result += "\xEF\xBF\xBD";
+  }
+  return result;
+}
+
+// Whether text is UTF-8 as the standard has it, told by the code points it decodes to: none
+// in a longer form than it needs, no surrogate, none above U+10FFFF.
+bool isUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : lead >> 3 == 0x1E ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    unsigned long codePoint = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      codePoint = codePoint << 6 | (next & 0x3Fu);
+    }
+    const unsigned long shortest = length == 1 ? 0 : length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (codePoint < shortest || (codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF) return false;
+    i += length;
+  }
+  return true;
+}
+
+// The reader refuses a line longer than the text of the longest path, or than that path once
+// its text is bytes again (without its tabs).
+bool longerThanAPath(const std::string& line) {
+  return line.size() > kLongestText || bytesOfText(withoutTabs(line)).size() > kLongestPath;
+}
+
+// The reader refuses a file bigger than the entries' paths could be (the text of a path of the
+// longest length and a CR LF each), and a line longer than a path.
 bool refused(std::string_view file, int entryCount, const std::vector<std::string>& lines) {
-  return file.size() > static_cast<std::size_t>(entryCount) * (kLongestPath + 2) ||
+  return file.size() > static_cast<std::size_t>(entryCount) * (kLongestText + 2) ||
          std::any_of(lines.begin(), lines.end(), longerThanAPath);
 }
 
@@ -112,21 +179,23 @@ void checkLoad(std::string_view file, std::size_t chunk, bool notExtension, bool
       TAVISTO_FUZZ_CHECK(entries.cell(FILE_NAME_AFTER, row) == "before");
       continue;
     }
-    auto [folder, name] = splitPath(withoutTabs(lines[static_cast<std::size_t>(row) - 1]));
+    // The entries' names are UTF-8: a U+FFFD in a line is always text.
+    auto [folder, name] = splitPath(bytesOfText(withoutTabs(lines[static_cast<std::size_t>(row) - 1])));
     if (notExtension) name += extensionOf(std::string(entries.cell(FILE_NAME, row)));
     TAVISTO_FUZZ_CHECK(entries.cell(DIR_PATH_AFTER, row) == folder);
     TAVISTO_FUZZ_CHECK(entries.cell(FILE_NAME_AFTER, row) == name);
   }
 }
 
-// Every line that was read, taken as an entry's path, is written and read back as it was;
-// a line holding a tab cannot be written, and the writer says which row holds it.
+// Every line that was read, taken as an entry's path, is written as valid UTF-8 text and read
+// back as it was; a line holding a code point U+EF00..U+EFFF cannot be written, and the writer
+// says which row holds it.
 void checkRoundTrip(std::size_t chunk, bool withFolders, bool notExtension,
                     const std::vector<std::string>& lines) {
   ScratchEntryList scratch(lines.size());
   EntryList& entries = scratch.list;
   entries.setRowCount(static_cast<int>(lines.size()) + 1);
-  int firstWithTab = 0;
+  int firstRefused = 0;
   bool tooLong = false;  // a written line is longer than a path, which the reader refuses
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
@@ -136,9 +205,8 @@ void checkRoundTrip(std::size_t chunk, bool withFolders, bool notExtension,
     // Without extensions the line holds the name up to its extension only.
     std::string written = name.substr(0, name.size() - (notExtension ? extensionOf(name).size() : 0));
     if (withFolders) written.insert(0, folder);
-    const bool tab = written.find('\t') != std::string::npos;
-    if (tab && firstWithTab == 0) firstWithTab = row;
-    tooLong = tooLong || longerThanAPath(written);
+    if (byteCodePoint(written, 0) != std::string::npos && firstRefused == 0) firstRefused = row;
+    tooLong = tooLong || written.size() > kLongestPath;
   }
   RecordingUserInterface ui;
   ui.setOption(Option::ConfigNoDirEdit, withFolders);
@@ -148,23 +216,34 @@ void checkRoundTrip(std::size_t chunk, bool withFolders, bool notExtension,
   Workspace workspace{entries, ui, fs, kProgramFolder};
   try {
     WriteEditFile(workspace, LoadSource::Drop);
-    TAVISTO_FUZZ_CHECK(firstWithTab == 0);
+    TAVISTO_FUZZ_CHECK(firstRefused == 0);
   } catch (const Error& error) {
-    TAVISTO_FUZZ_CHECK(firstWithTab != 0);
-    const std::string row = "( " + std::to_string(firstWithTab) + " 行目 )";
+    TAVISTO_FUZZ_CHECK(firstRefused != 0);
+    const std::string row = "( " + std::to_string(firstRefused) + " 行目 )";
     TAVISTO_FUZZ_CHECK(std::string_view(error.what()).ends_with(row));
     return;
   }
-  fs.addFile(kEditFile, fs.contents(kEditFile), chunk);
+  const std::string text = fs.contents(kEditFile);
+  TAVISTO_FUZZ_CHECK(isUtf8(text));
+  // Every line break is a CR LF of the file's own; no tab or byte 26 is left to the reader.
+  TAVISTO_FUZZ_CHECK(std::count(text.begin(), text.end(), '\n') == static_cast<long>(lines.size()));
+  TAVISTO_FUZZ_CHECK(std::count(text.begin(), text.end(), '\r') == static_cast<long>(lines.size()));
+  TAVISTO_FUZZ_CHECK(text.find_first_of(std::string_view("\t\x1a", 2)) == std::string::npos);
+  fs.addFile(kEditFile, text, chunk);
   if (tooLong) {
     TAVISTO_FUZZ_CHECK(loadRaises(workspace));
     return;
   }
-  TAVISTO_FUZZ_CHECK(LoadFromEditFile(workspace) == 0);
-  TAVISTO_FUZZ_CHECK(ui.questions.empty());
-  for (int row = 1; row <= static_cast<int>(lines.size()); ++row) {
-    TAVISTO_FUZZ_CHECK(entries.cell(DIR_PATH_AFTER, row) == (withFolders ? entries.cell(DIR_PATH, row) : ""));
-    TAVISTO_FUZZ_CHECK(entries.cell(FILE_NAME_AFTER, row) == entries.cell(FILE_NAME, row));
+  // As written, and as an editor that puts one U+FFFD for each run of bytes that are not
+  // UTF-8 saves it: the names come back as they were.
+  for (const std::string& saved : {text, withRunsReplaced(text)}) {
+    fs.addFile(kEditFile, saved, chunk);
+    TAVISTO_FUZZ_CHECK(LoadFromEditFile(workspace) == 0);
+    TAVISTO_FUZZ_CHECK(ui.questions.empty());
+    for (int row = 1; row <= static_cast<int>(lines.size()); ++row) {
+      TAVISTO_FUZZ_CHECK(entries.cell(DIR_PATH_AFTER, row) == (withFolders ? entries.cell(DIR_PATH, row) : ""));
+      TAVISTO_FUZZ_CHECK(entries.cell(FILE_NAME_AFTER, row) == entries.cell(FILE_NAME, row));
+    }
   }
 }
 

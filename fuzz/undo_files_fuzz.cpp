@@ -33,7 +33,33 @@ std::string pathOf(const EntryList& entries, Column folder, Column name, int row
   return std::string(entries.cell(folder, row)) + std::string(entries.cell(name, row));
 }
 
-bool fitsOnOneLine(const std::string& path) { return path.find_first_of("\r\n\x1a") == std::string::npos; }
+// In the journal LF, CR and byte 26 stand as the code points U+EF0A, U+EF0D and U+EF1A.
+constexpr std::pair<char, std::string_view> kJournalled[] = {
+    {'\n', "\xEE\xBC\x8A"}, {'\r', "\xEE\xBC\x8D"}, {'\x1a', "\xEE\xBC\x9A"}};
+
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::string journalText(std::string path) {
+  for (auto [byte, codePoint] : kJournalled) path = replaced(std::move(path), std::string_view(&byte, 1), codePoint);
+  return path;
+}
+
+// 0xEE only ever starts a sequence, so no code point is found across two others.
+std::string journalPath(std::string line) {
+  for (auto [byte, codePoint] : kJournalled) line = replaced(std::move(line), codePoint, std::string_view(&byte, 1));
+  return line;
+}
+
+// A path holding one of those code points would read back as another: it is never moved.
+bool fitsOnOneLine(const std::string& path) {
+  return std::none_of(std::begin(kJournalled), std::end(kJournalled),
+                      [&path](const auto& journalled) { return path.find(journalled.second) != std::string::npos; });
+}
 
 const std::string kCurrentFolder = "/current";
 
@@ -45,8 +71,8 @@ std::pair<std::string, std::string> loadedPath(std::string_view line) {
   return splitPath(path);
 }
 
-// The lines of a file that end with their break, by the reader's rules (plainLines) in the
-// plainest way: text after the last break was cut short.
+// The paths of a file's lines that end with their break, by the reader's rules (plainLines)
+// in the plainest way: text after the last break was cut short.
 std::vector<std::string> wholeLines(std::string_view bytes) {
   std::vector<std::string> lines;
   std::string line;
@@ -56,7 +82,7 @@ std::vector<std::string> wholeLines(std::string_view bytes) {
     if (c == '\x1a' && lineStart) return lines;
     lineStart = c == '\n';
     if (c == '\n') {
-      lines.push_back(line);
+      lines.push_back(journalPath(line));
       line.clear();
       textEnded = false;
     } else if (c == '\x1a') {
@@ -136,8 +162,14 @@ std::vector<MemoryFileSystem::Move> checkRun(Workspace& workspace, MoveRecording
   }
   // A run that moves nothing leaves the record in place as it was.
   if (!froms.empty()) {
-    TAVISTO_FUZZ_CHECK(plainLines(fs.contents(kOldFile)) == froms);
-    TAVISTO_FUZZ_CHECK(plainLines(fs.contents(kNewFile)) == tos);
+    std::string oldJournal;
+    std::string newJournal;
+    for (std::size_t i = 0; i < froms.size(); ++i) {
+      oldJournal += journalText(froms[i]) + "\r\n";
+      newJournal += journalText(tos[i]) + "\r\n";
+    }
+    TAVISTO_FUZZ_CHECK(fs.contents(kOldFile) == oldJournal);
+    TAVISTO_FUZZ_CHECK(fs.contents(kNewFile) == newJournal);
   }
   TAVISTO_FUZZ_CHECK(!fs.exists(workspace.nextUndoOldPath()) && !fs.exists(workspace.nextUndoNewPath()));
   return expectedMoves;

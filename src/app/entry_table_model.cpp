@@ -2,16 +2,21 @@
 
 #include <QBrush>
 #include <QColor>
-#include <QFile>
 #include <algorithm>
+#include <string>
 #include <utility>
+
+#include "core/name_text.h"
 
 namespace tavisto {
 
 namespace {
 
+// A cell shows the text of its bytes: bytes that are not UTF-8, and line breaks, tabs and
+// byte 26, as private-use characters that its editor keeps.
 QString shown(std::string_view bytes) {
-  return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  const std::string text = nameText(bytes);
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // A tint laid over the theme's own background, so that the theme's text stays readable on it in
@@ -95,12 +100,11 @@ void EntryTableModel::setFailureReason(int row, const QString& reason) {
 
 bool EntryTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || role != Qt::EditRole) return false;
-  // Only a cell the user changed is encoded back: a name that is not valid text in the locale
-  // is shown with replacement characters, and an editor that closes unchanged must keep its bytes.
+  // An editor that closes unchanged writes nothing.
   if (value.toString() == data(index, Qt::EditRole).toString()) return true;
-  const QByteArray bytes = QFile::encodeName(value.toString());
+  const QByteArray text = value.toString().toUtf8();
   m_entries.setCell(listColumn(index.column()), index.row() + 1,
-                    std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+                    nameBytes(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))));
   emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
   return true;
 }

@@ -90,13 +90,21 @@ TEST_F(EntryTableModelTest, AnEditedCellIsWrittenIntoTheList) {
   EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
 }
 
-TEST_F(EntryTableModelTest, NamesThatAreNotUtf8KeepTheirBytesUnlessEdited) {
+// Bytes that are not UTF-8, line breaks, tabs and byte 26 show as U+EF00 + the byte.
+TEST_F(EntryTableModelTest, CellsShowTheTextOfTheirBytesAndKeepThemUnlessEdited) {
   entries.setCell(FILE_NAME, 1, "\xff\xfe.txt");
+  entries.setCell(FILE_NAME_AFTER, 1, "caf\xe9\n\x1a\t\r日本");
   settle();
   const QModelIndex cell = model.index(0, 1);
+  const QModelIndex after = model.index(0, 3);
+  EXPECT_EQ(model.data(cell, Qt::DisplayRole).toString(), QString::fromUtf16(u"\uEFFF\uEFFE.txt"));
+  EXPECT_EQ(model.data(after, Qt::EditRole).toString(), QString::fromUtf16(u"caf\uEFE9\uEF0A\uEF1A\uEF09\uEF0D日本"));
   // A cell editor that closes without a change hands the shown text back.
   EXPECT_TRUE(model.setData(cell, model.data(cell, Qt::EditRole), Qt::EditRole));
   EXPECT_EQ(entries.cell(FILE_NAME, 1), "\xff\xfe.txt");
+  // An edit keeps the bytes of the characters it did not touch.
+  EXPECT_TRUE(model.setData(after, QString::fromUtf16(u"X\uEFE9\uEF0A\uEF1A\uEF09\uEF0D日本\uFFFD"), Qt::EditRole));
+  EXPECT_EQ(entries.cell(FILE_NAME_AFTER, 1), "X\xe9\n\x1a\t\r日本\xef\xbf\xbd");
   EXPECT_TRUE(model.setData(cell, QString("b.txt"), Qt::EditRole));
   EXPECT_EQ(entries.cell(FILE_NAME, 1), "b.txt");
 }

@@ -2,14 +2,18 @@
 // own, with a settings file naming a test editor script, on Qt's offscreen platform.
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QStringDecoder>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "testing/temp_folder.h"
 #include "platform/x11_windows.h"
@@ -123,6 +127,58 @@ TEST_F(ProgramTest, TheAutomaticRunRenamesJournalsSavesAndEnds) {
   EXPECT_NE(oldLines.find(folder / "files/--help\r\n"), std::string::npos) << oldLines;
   EXPECT_NE(newLines.find(folder / "files/--help_x\r\n"), std::string::npos) << newLines;
   EXPECT_NE(folder.read("tavisto.ini").find("[Form]"), std::string::npos) << "the settings were not saved";
+}
+
+// Names of every kind, through editors that act like real ones. The edit file is valid UTF-8
+// whatever the names hold, so an editor that replaces invalid UTF-8 changes nothing, one that
+// decodes strictly takes it, and an edit of every line renames every name exactly.
+TEST_F(ProgramTest, EveryNameSurvivesEditorsThatKeepOnlyUtf8) {
+  const std::vector<std::string> names = {"plain.txt", "caf\xe9.txt", "line\nbreak", "tab\there", "cr\r",
+                                          "\xff\xfe",  "end\x1amark", "日本",       "\xe5\x86" "cut"};
+  // Python's own reading and writing: text mode with errors='replace', or strict bytes.
+  const std::string replacing =
+      "python3 -c \"import sys; p = sys.argv[1]; "
+      "t = open(p, encoding='utf-8', errors='replace', newline='').read(); "
+      "open(p, 'w', encoding='utf-8', newline='').write(t.replace('plain', 'edited'))\" \"$1\"";
+  const std::string strict =
+      "cp \"$1\" seen.txt && python3 -c \"import sys; p = sys.argv[1]; "
+      "t = open(p, 'rb').read().decode('utf-8'); open(p, 'wb').write(t.encode('utf-8'))\" \"$1\"";
+  struct Case {
+    const char* name;
+    std::string editor;
+    std::string (*renamed)(const std::string&);
+  };
+  const Case cases[] = {
+      {"replacing invalid UTF-8", replacing,
+       [](const std::string& name) { return name == "plain.txt" ? std::string("edited.txt") : name; }},
+      {"strict UTF-8", strict, [](const std::string& name) { return name; }},
+      {"appending _x to every line", kAppendX, [](const std::string& name) { return name + "_x"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder / "files");
+    folder.makeFolder("files");
+    for (const std::string& name : names) folder.write("files/" + name, "was " + name);
+    writeSettings(writeEditor(c.editor), "AfterQuitJustChange=1\nExRunQuit=1\nConfilmNameEdit=1\nInDirectory=1\n");
+    auto program = start({QString::fromStdString(folder / "files")});
+    ASSERT_TRUE(finishes(*program)) << program->readAllStandardError().toStdString();
+    EXPECT_EQ(program->exitCode(), 0);
+    std::set<std::string> expected;
+    for (const std::string& name : names) {
+      expected.insert(c.renamed(name));
+      EXPECT_EQ(folder.read("files/" + c.renamed(name)), "was " + name) << testing::PrintToString(name);
+    }
+    std::set<std::string> present;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "files")) {
+      present.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(present, expected);
+  }
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  const std::string seen = folder.read("seen.txt");
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), '\n'), static_cast<long>(names.size()));
+  static_cast<void>(utf8.decode(QByteArrayView(seen.data(), static_cast<qsizetype>(seen.size()))));
+  EXPECT_FALSE(utf8.hasError()) << "the edit file is not valid UTF-8";
 }
 
 // Started on its own folder, the program renames everything there but its own files: the

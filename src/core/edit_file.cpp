@@ -1,9 +1,6 @@
 #include "core/edit_file.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +12,7 @@
 #include "core/file_system.h"
 #include "core/folder_cells.h"
 #include "core/line_reader.h"
+#include "core/name_text.h"
 #include "core/path_parts.h"
 #include "core/user_interface.h"
 #include "core/workspace.h"
@@ -26,7 +24,7 @@ namespace {
 constexpr std::string_view kWritingStatus = "編集用テキストファイルに書き込み中...";
 constexpr std::string_view kWriteFailed = "編集用テキストファイルの操作に失敗しました (";
 constexpr std::string_view kUnwritableName =
-    "編集用テキストファイルに書けない文字(改行・タブ等)を含む名前があります ( ";
+    "編集用テキストファイルに書けない文字(U+EF00～U+EFFF)を含む名前があります ( ";
 constexpr std::string_view kReadingStatus = "編集用テキストファイルから読み込み中... ( ";
 constexpr std::string_view kReceivedStatus = "エディタからデータを受け取りました";
 constexpr std::string_view kLineCountCaption = "行数違い警告";
@@ -34,37 +32,27 @@ constexpr std::string_view kCancelledStatus = "処理中断 ( 行数違いに対
 constexpr std::string_view kLineBreak = "\r\n";
 constexpr std::string_view kTooBig = "編集用テキストファイルが大きすぎます ( ";
 constexpr std::string_view kLineTooLong = "編集用テキストファイルの行が長すぎて名前になりません ( ";
-
-// LF and CR would break the line, a tab is removed when the line is read back and byte 26
-// ends the line's text or the whole file: a name holding one cannot make the round trip.
-bool isUnwritable(char c) { return c == '\n' || c == '\r' || c == '\t' || c == '\x1a'; }
-
-bool holdsUnwritableByte(std::string_view text) {
-  // Every unwritable byte is below 0x1B, which names hardly ever hold: eight bytes at a time
-  // are tested for any byte below it, and only such a group is looked at byte by byte.
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-  const char* p = text.data();
-  const char* end = p + text.size();
-  for (; end - p >= 8; p += 8) {
-    std::uint64_t group;
-    std::memcpy(&group, p, sizeof group);
-    if (((group - kOnes * 0x1B) & ~group & kHighBits) == 0) continue;
-    if (std::any_of(p, p + 8, isUnwritable)) return true;
-  }
-  return std::any_of(p, end, isUnwritable);
-}
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+// A byte of a name takes at most three bytes of the edit file's text.
+constexpr std::size_t kLongestLineText = 3 * kLongestPath;
 
 std::string_view nameInLine(std::string_view name, bool withoutExtension) {
   return withoutExtension ? nameWithoutExtension(name) : name;
 }
 
-/// The first entry row whose line would hold an unwritable byte; 0 when there is none.
+/// The bytes whose text is the row's line in the edit file.
+void lineBytes(std::string& bytes, const EntryList& entries, int row, bool withFolder, bool withoutExtension) {
+  bytes.clear();
+  if (withFolder) bytes += entries.cell(DIR_PATH, row);
+  bytes += nameInLine(entries.cell(FILE_NAME, row), withoutExtension);
+}
+
+/// The first entry row whose line would not read back as its bytes; 0 when there is none.
 int firstUnwritableRow(const EntryList& entries, int entryCount, bool withFolder,
                        bool withoutExtension) {
   for (int row = 1; row <= entryCount; ++row) {
-    if (withFolder && holdsUnwritableByte(entries.cell(DIR_PATH, row))) return row;
-    if (holdsUnwritableByte(nameInLine(entries.cell(FILE_NAME, row), withoutExtension))) return row;
+    if (withFolder && holdsByteCodePoint(entries.cell(DIR_PATH, row))) return row;
+    if (holdsByteCodePoint(nameInLine(entries.cell(FILE_NAME, row), withoutExtension))) return row;
   }
   return 0;
 }
@@ -76,9 +64,11 @@ int firstUnwritableRow(const EntryList& entries, int entryCount, bool withFolder
   throw Error(message);
 }
 
-// The most the edit file may hold: a path of the longest length and a CR LF for each entry.
+// The most the edit file may hold: the text of a path of the longest length and a CR LF for
+// each entry.
 long long sizeLimit(int entryCount) {
-  return static_cast<long long>(std::max(entryCount, 0)) * static_cast<long long>(kLongestPath + kLineBreak.size());
+  return static_cast<long long>(std::max(entryCount, 0)) *
+         static_cast<long long>(kLongestLineText + kLineBreak.size());
 }
 
 [[noreturn]] void raiseTooBig(long long size, long long limit) {
@@ -97,6 +87,20 @@ long long sizeLimit(int entryCount) {
   appendDecimal(message, static_cast<long long>(kLongestPath));
   message += " バイトを超えています )";
   throw Error(message);
+}
+
+/// Turns the read-back text of row k into bytes. An editor that took the file for another
+/// encoding may have put U+FFFD where the row's line held bytes that are not valid UTF-8; a
+/// line that differs from the written one only so is taken as written.
+void toLineBytes(std::string& line, std::string& written, const EntryList& entries, int k, UserInterface& ui) {
+  if (k < entries.rowCount() && line.find(kReplacement) != std::string::npos) {
+    lineBytes(written, entries, k, ui.option(Option::ConfigNoDirEdit), ui.option(Option::ConfigNotExtension));
+    if (!isValidUtf8(written) && isDamagedNameText(line, written)) {
+      line.swap(written);
+      return;
+    }
+  }
+  toNameBytes(line);
 }
 
 std::string lineCountWarning(int entries, int lines) {
@@ -136,18 +140,18 @@ void WriteEditFile(Workspace& workspace, LoadSource source) {
   std::string status(kWritingStatus);
   status += " ( ";
   const std::size_t counterStart = status.size();
+  std::string bytes;
   std::string line;
   for (int row = 1; row <= entryCount; ++row) {
-    const bool withoutExtension = ui.option(Option::ConfigNotExtension);
-    line.clear();
-    if (withFolder) line += entries.cell(DIR_PATH, row);
-    line += nameInLine(entries.cell(FILE_NAME, row), withoutExtension);
+    lineBytes(bytes, entries, row, withFolder, ui.option(Option::ConfigNotExtension));
     // The check above saw the list before any event ran; a handler may have changed an
     // option or a cell since.
-    if (holdsUnwritableByte(line)) {
+    if (holdsByteCodePoint(bytes)) {
       file.close();
       raiseUnwritable(row);
     }
+    line.clear();
+    appendNameText(line, bytes);
     line += kLineBreak;
     if (int error = file.write(line)) {
       file.close();
@@ -184,10 +188,11 @@ int LoadFromEditFile(Workspace& workspace) {
   };
   std::vector<Saved> saved;
   LineReader reader(*opened.file);
-  reader.limitLineLength(kLongestPath);
+  reader.limitLineLength(kLongestLineText);
   long long textBytes = 0;  // what the lines hold, with a byte for each break
   FolderCells folders;
   std::string line;
+  std::string written;
   std::string name;
   std::string cleanedFolder;
   std::string status(kReadingStatus);
@@ -210,6 +215,8 @@ int LoadFromEditFile(Workspace& workspace) {
       textBytes += static_cast<long long>(line.size()) + 1;
       if (textBytes > limit + 1) raiseTooBig(textBytes, limit);
       if (line.find('\t') != std::string::npos) std::erase(line, '\t');
+      toLineBytes(line, written, entries, k, ui);
+      if (line.size() > kLongestPath) raiseLineTooLong(k);
       status.resize(counterStart);
       appendDecimal(status, k);
       status += " )";

@@ -11,6 +11,7 @@
 
 #include "core/entry_list.h"
 #include "core/error.h"
+#include "core/name_text.h"
 #include "core/path_parts.h"
 #include "core/workspace.h"
 #include "testing/memory_file_system.h"
@@ -23,6 +24,17 @@ int errorNumber(std::errc error) { return static_cast<int>(error); }
 
 const std::string kProgramFolder = "/home/user/";
 const std::string kEditFile = kProgramFolder + "~tmp.txt";
+
+// The edit file's text for single bytes: U+EF00 + the byte.
+const std::string kLf = "\xEE\xBC\x8A";
+const std::string kCr = "\xEE\xBC\x8D";
+const std::string kTab = "\xEE\xBC\x89";
+const std::string kMark = "\xEE\xBC\x9A";  // byte 26
+const std::string kFF = "\xEE\xBF\xBF";
+const std::string kFE = "\xEE\xBF\xBE";
+const std::string k80 = "\xEE\xBE\x80";
+const std::string kE9 = "\xEE\xBF\xA9";
+const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 struct Entry {
   std::string folder;
@@ -96,6 +108,7 @@ const std::vector<Entry> kMixedEntries = {
     {"", "x.tar.gz"},
     {"/p/", "\xff\xfe.b\x80n"},  // not valid UTF-8
     {"/p/日本/", "写真 1.JPG"},
+    {"/p/\t/", "l\nb\r.t\x1a"},  // bytes a line cannot carry as they are
 };
 
 TEST_F(EditFileTest, RoundTripsUnderEveryOptionCombination) {
@@ -107,12 +120,16 @@ TEST_F(EditFileTest, RoundTripsUnderEveryOptionCombination) {
   };
   const Case cases[] = {
       {"names", false, false,
-       "a.txt\r\nnoext\r\n.bashrc\r\nx.tar.gz\r\n\xff\xfe.b\x80n\r\n写真 1.JPG\r\n"},
-      {"names without extensions", false, true, "a\r\nnoext\r\n\r\nx.tar\r\n\xff\xfe\r\n写真 1\r\n"},
+       "a.txt\r\nnoext\r\n.bashrc\r\nx.tar.gz\r\n" + kFF + kFE + ".b" + k80 + "n\r\n写真 1.JPG\r\nl" + kLf + "b" +
+           kCr + ".t" + kMark + "\r\n"},
+      {"names without extensions", false, true,
+       "a\r\nnoext\r\n\r\nx.tar\r\n" + kFF + kFE + "\r\n写真 1\r\nl" + kLf + "b" + kCr + "\r\n"},
       {"paths", true, false,
-       "/p/a.txt\r\n/p/q/noext\r\n/p/.bashrc\r\nx.tar.gz\r\n/p/\xff\xfe.b\x80n\r\n/p/日本/写真 1.JPG\r\n"},
+       "/p/a.txt\r\n/p/q/noext\r\n/p/.bashrc\r\nx.tar.gz\r\n/p/" + kFF + kFE + ".b" + k80 +
+           "n\r\n/p/日本/写真 1.JPG\r\n/p/" + kTab + "/l" + kLf + "b" + kCr + ".t" + kMark + "\r\n"},
       {"paths without extensions", true, true,
-       "/p/a\r\n/p/q/noext\r\n/p/\r\nx.tar\r\n/p/\xff\xfe\r\n/p/日本/写真 1\r\n"},
+       "/p/a\r\n/p/q/noext\r\n/p/\r\nx.tar\r\n/p/" + kFF + kFE + "\r\n/p/日本/写真 1\r\n/p/" + kTab + "/l" + kLf +
+           "b" + kCr + "\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -188,6 +205,15 @@ TEST_F(EditFileTest, ReadingFollowsTheLineRules) {
       {"empty lines", "\r\n\r\n", {"", ""}},
       {"lines as long as a path", std::string(kLongestPath, 'n') + "\r\n" + std::string(kLongestPath, 'z'),
        {std::string(kLongestPath, 'n'), std::string(kLongestPath, 'z')}},
+      {"byte code points become bytes", "a" + kLf + kTab + "b\r\n" + kFF + "\xEE\xBC\x80\r\n",
+       {"a\n\tb", std::string("\xff\0", 2)}},
+      {"other text stays as it is", "\xEF\xBF\xBD\xFF\xEE\xBC\r\n", {"\xEF\xBF\xBD\xFF\xEE\xBC"}},
+      {"a line as long as the text of the longest path", [] {
+         std::string text;
+         for (std::size_t i = 0; i < kLongestPath; ++i) text += kFF;
+         return text;
+       }(),
+       {std::string(kLongestPath, '\xff')}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -324,8 +350,10 @@ TEST_F(EditFileTest, AFileRefusedHalfWayLeavesTheListAsItWas) {
        "編集用テキストファイルの行が長すぎて名前になりません ( 2 行目が 4096 バイトを超えています )"},
       {"a last line longer than a path, without its break", "x\r\ny\r\n" + longest + "n", [] {},
        "編集用テキストファイルの行が長すぎて名前になりません ( 3 行目が 4096 バイトを超えています )"},
-      {"a file bigger than the entries' paths", std::string(3 * 4098 + 1, '\n'), [] {},
-       "編集用テキストファイルが大きすぎます ( 12295 バイト、上限 12294 バイト )"},
+      {"a line longer than the text of the longest path", "x\r\n" + std::string(3 * kLongestPath + 1, 'n'), [] {},
+       "編集用テキストファイルの行が長すぎて名前になりません ( 2 行目が 4096 バイトを超えています )"},
+      {"a file bigger than the entries' paths' text", std::string(3 * (3 * 4096 + 2) + 1, '\n'), [] {},
+       "編集用テキストファイルが大きすぎます ( 36871 バイト、上限 36870 バイト )"},
       // Last: the fault stays on the path.
       {"a failed read in the third line", "x\r\ny\r\nz\r\n",
        [&] { fs.failReads(kEditFile, errorNumber(std::errc::io_error), 8); },
@@ -380,7 +408,9 @@ TEST_F(EditFileTest, AFailedWriteOrCloseRaises) {
   EXPECT_EQ(ui.processEventsCalls, 100);
 }
 
-TEST_F(EditFileTest, NamesThatALineCannotCarryAreRefused) {
+TEST_F(EditFileTest, NamesHoldingByteCodePointsAreRefused) {
+  const std::string ef00 = "\xEE\xBC\x80";
+  const std::string efff = "\xEE\xBF\xBF";
   struct Case {
     const char* name;
     Entry bad;
@@ -389,63 +419,127 @@ TEST_F(EditFileTest, NamesThatALineCannotCarryAreRefused) {
     bool refused;
   };
   const Case cases[] = {
-      {"lf", {"/p/", "b\nc"}, false, false, true},
-      {"cr", {"/p/", "b\r"}, false, false, true},
-      {"tab", {"/p/", "\tb"}, false, false, true},
-      {"byte 26", {"/p/", "b\x1a"}, false, false, true},
-      {"lf in the folder", {"/p\n/", "b"}, true, false, true},
-      {"tab in the folder, folders not written", {"/p\t/", "b"}, false, false, false},
-      {"lf in the extension", {"/p/", "b.x\ny"}, false, false, true},
-      {"lf in the extension, extensions not written", {"/p/", "b.x\ny"}, false, true, false},
+      {"U+EF00", {"/p/", "b" + ef00}, false, false, true},
+      {"U+EFFF", {"/p/", efff + "b"}, false, false, true},
+      {"in the folder", {"/p" + ef00 + "/", "b"}, true, false, true},
+      {"in the folder, folders not written", {"/p" + ef00 + "/", "b"}, false, false, false},
+      {"in the extension", {"/p/", "b.x" + efff}, false, false, true},
+      {"in the extension, extensions not written", {"/p/", "b.x" + efff}, false, true, false},
+      {"U+EEFF and U+F000 are no byte code points", {"/p/", "\xEE\xBB\xBF\xEF\x80\x80"}, false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     setOptions(c.noDirEdit, c.notExtension);
-    load({{"/p/", "a"}, c.bad, {"/p/", "c\td"}});
+    load({{"/p/", "a\n\t\r\x1a"}, c.bad, {"/p/", "c" + ef00 + "d"}});
     writeEditFile("earlier");
     ui.statuses.clear();
     const std::string message = errorOf([&] { WriteEditFile(workspace, LoadSource::Drop); });
     if (!c.refused) {
-      // The third row's tab is refused, after the second row was looked at.
-      EXPECT_EQ(message, "編集用テキストファイルに書けない文字(改行・タブ等)を含む名前があります ( 3 行目 )");
+      // The third row is refused, after the second row was looked at.
+      EXPECT_EQ(message, "編集用テキストファイルに書けない文字(U+EF00～U+EFFF)を含む名前があります ( 3 行目 )");
     } else {
-      EXPECT_EQ(message, "編集用テキストファイルに書けない文字(改行・タブ等)を含む名前があります ( 2 行目 )");
+      EXPECT_EQ(message, "編集用テキストファイルに書けない文字(U+EF00～U+EFFF)を含む名前があります ( 2 行目 )");
     }
     EXPECT_EQ(editFile(), "earlier");
     EXPECT_TRUE(ui.statuses.empty());
   }
 }
 
-TEST_F(EditFileTest, AnUnwritableByteIsFoundAtAnyPlaceOfALongName) {
+TEST_F(EditFileTest, EveryByteMakesTheRoundTripAndAByteCodePointIsFoundAnywhere) {
   const std::string plain = "a-long-name-\xe5\x86\x99\xff-of-many-bytes.txt";
-  for (char bad : {'\n', '\r', '\t', '\x1a'}) {
-    for (std::size_t at = 0; at < plain.size(); ++at) {
-      std::string name = plain;
-      name[at] = bad;
-      loadNames({plain, name});
-      EXPECT_EQ(errorOf([&] { WriteEditFile(workspace, LoadSource::Drop); }),
-                "編集用テキストファイルに書けない文字(改行・タブ等)を含む名前があります ( 2 行目 )")
-          << int(bad) << " at " << at;
+  for (std::size_t at = 0; at <= plain.size(); ++at) {
+    std::string name = plain;
+    name.insert(at, "\xEE\xBD\x81");
+    loadNames({plain, name});
+    EXPECT_EQ(errorOf([&] { WriteEditFile(workspace, LoadSource::Drop); }),
+              "編集用テキストファイルに書けない文字(U+EF00～U+EFFF)を含む名前があります ( 2 行目 )")
+        << at;
+  }
+  // Every byte but the delimiter, control bytes and bytes that are not UTF-8 included, alone
+  // and after one another.
+  std::vector<std::string> names;
+  std::string all;
+  for (int c = 1; c < 256; ++c) {
+    if (c == '/') continue;
+    names.emplace_back(1, static_cast<char>(c));
+    all += static_cast<char>(c);
+  }
+  names.push_back(all);
+  for (bool notExtension : {false, true}) {
+    for (bool noDirEdit : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "folders " << noDirEdit << ", extensions " << !notExtension);
+      setOptions(noDirEdit, notExtension);
+      load({});
+      std::vector<Entry> list;
+      for (const auto& name : names) list.push_back({"/p" + name + "/", name});
+      load(list);
+      WriteEditFile(workspace, LoadSource::Drop);
+      EXPECT_EQ(LoadFromEditFile(workspace), 0);
+      EXPECT_TRUE(ui.questions.empty());
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(after(static_cast<int>(i) + 1), (Entry{noDirEdit ? list[i].folder : "", list[i].name})) << i;
+      }
     }
   }
-  // Other control bytes and every byte from 0x1B up make the trip.
-  std::string others;
-  for (int c = 1; c < 256; ++c) {
-    if (c != '\n' && c != '\r' && c != '\t' && c != 0x1a && c != '/') others += static_cast<char>(c);
-  }
-  loadNames({others});
-  WriteEditFile(workspace, LoadSource::Drop);
-  EXPECT_EQ(LoadFromEditFile(workspace), 0);
-  EXPECT_EQ(after(1), (Entry{"", others}));
 }
 
 TEST_F(EditFileTest, ANameOnlyRefusedAfterAnOptionChangeStopsTheWriting) {
-  loadNames({"a.txt", "b.x\ty", "c"});
+  loadNames({"a.txt", "b.x\xEE\xBC\x80y", "c"});
   ui.setOption(Option::ConfigNotExtension, true);
   ui.onProcessEvents = [&] { ui.setOption(Option::ConfigNotExtension, false); };
   EXPECT_EQ(errorOf([&] { WriteEditFile(workspace, LoadSource::Drop); }),
-            "編集用テキストファイルに書けない文字(改行・タブ等)を含む名前があります ( 2 行目 )");
+            "編集用テキストファイルに書けない文字(U+EF00～U+EFFF)を含む名前があります ( 2 行目 )");
   EXPECT_EQ(editFile(), "a\r\n");
+}
+
+TEST_F(EditFileTest, ReplacementCharactersAnEditorPutForInvalidBytesLeaveTheNameAsItWas) {
+  const std::string& r = kReplacement;
+  struct Case {
+    const char* name;
+    bool noDirEdit;
+    std::string file;  // the edit file as the editor saved it
+    std::vector<Entry> after;
+  };
+  // Rows: a name with a run of two invalid bytes, a name with one invalid byte and an LF, a
+  // UTF-8 name, and a folder that is not UTF-8.
+  const Case cases[] = {
+      {"one replacement for a run of two", false, r + "x.txt\r\nl" + kLf + r + "\r\nok\r\nn\r\n",
+       {{"", "\xff\xfe" "x.txt"}, {"", "l\n\xe9"}, {"", "ok"}, {"", "n"}}},
+      {"two for a run of two", false, r + r + "x.txt\r\nl" + kLf + kE9 + "\r\nok\r\nn\r\n",
+       {{"", "\xff\xfe" "x.txt"}, {"", "l\n\xe9"}, {"", "ok"}, {"", "n"}}},
+      {"three for a run of two are typed", false, r + r + r + "x.txt\r\nl" + kLf + kE9 + "\r\nok\r\nn\r\n",
+       {{"", r + r + r + "x.txt"}, {"", "l\n\xe9"}, {"", "ok"}, {"", "n"}}},
+      {"a replacement typed into a name that is UTF-8", false,
+       kFF + kFE + "x.txt\r\nl" + kLf + kE9 + "\r\nok" + r + "\r\nn\r\n",
+       {{"", "\xff\xfe" "x.txt"}, {"", "l\n\xe9"}, {"", "ok" + r}, {"", "n"}}},
+      {"a replacement beside an edit", false, r + "y.txt\r\nl" + kLf + r + "2\r\nok\r\nn\r\n",
+       {{"", r + "y.txt"}, {"", "l\n" + r + "2"}, {"", "ok"}, {"", "n"}}},
+      {"whole paths", true,
+       "/p/" + r + "x.txt\r\n/p/l" + kLf + r + "\r\n/p/ok\r\n/q" + r + "/n\r\n",
+       {{"/p/", "\xff\xfe" "x.txt"}, {"/p/", "l\n\xe9"}, {"/p/", "ok"}, {"/q\xe9/", "n"}}},
+      {"whole paths, the folder edited", true,
+       "/p/" + r + "x.txt\r\n/p/l" + kLf + r + "\r\n/p/ok\r\n/r" + r + "/n\r\n",
+       {{"/p/", "\xff\xfe" "x.txt"}, {"/p/", "l\n\xe9"}, {"/p/", "ok"}, {"/r" + r + "/", "n"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setOptions(c.noDirEdit, false);
+    load({{"/p/", "\xff\xfe" "x.txt"}, {"/p/", "l\n\xe9"}, {"/p/", "ok"}, {"/q\xe9/", "n"}});
+    writeEditFile(c.file);
+    EXPECT_EQ(LoadFromEditFile(workspace), 0);
+    for (std::size_t i = 0; i < c.after.size(); ++i) EXPECT_EQ(after(static_cast<int>(i) + 1), c.after[i]) << i;
+  }
+}
+
+TEST_F(EditFileTest, ADamagedLineIsComparedWithTheLineWrittenWithoutExtensions) {
+  setOptions(false, true);
+  loadNames({"\xe9t\xe9.txt", "\xe9.txt"});
+  WriteEditFile(workspace, LoadSource::Drop);
+  EXPECT_EQ(editFile(), kE9 + "t" + kE9 + "\r\n" + kE9 + "\r\n");
+  writeEditFile(kReplacement + "t" + kReplacement + "\r\n" + kReplacement + "x\r\n");
+  EXPECT_EQ(LoadFromEditFile(workspace), 0);
+  EXPECT_EQ(after(1), (Entry{"", "\xe9t\xe9.txt"}));
+  EXPECT_EQ(after(2), (Entry{"", kReplacement + "x.txt"}));
 }
 
 TEST_F(EditFileTest, EveryTruncatedPrefixReads) {
@@ -456,31 +550,36 @@ TEST_F(EditFileTest, EveryTruncatedPrefixReads) {
   writeEditFile(valid);
   ASSERT_EQ(LoadFromEditFile(workspace), 0);
   std::vector<Entry> full;
-  for (int row = 1; row <= 7; ++row) full.push_back(after(row));
+  const int rows = static_cast<int>(kMixedEntries.size());
+  for (int row = 1; row <= rows + 1; ++row) full.push_back(after(row));
 
   for (std::size_t size = 0; size <= valid.size(); ++size) {
     SCOPED_TRACE(size);
     const std::string prefix = valid.substr(0, size);
     const auto breaks = static_cast<int>(std::count(prefix.begin(), prefix.end(), '\n'));
     const int lines = breaks + (prefix.empty() || prefix.back() == '\n' ? 0 : 1);
-    for (int row = 1; row <= 8; ++row) {
+    for (int row = 1; row <= rows + 2; ++row) {
       entries.setCell(DIR_PATH_AFTER, row, "untouched/");
       entries.setCell(FILE_NAME_AFTER, row, "untouched");
     }
     writeEditFile(prefix);
     ui.questions.clear();
     EXPECT_EQ(LoadFromEditFile(workspace), 0);
-    EXPECT_EQ(ui.questions.size(), lines == 6 ? 0u : 1u);
-    for (int row = 1; row <= 8; ++row) {
+    EXPECT_EQ(ui.questions.size(), lines == rows ? 0u : 1u);
+    for (int row = 1; row <= rows + 2; ++row) {
       const Entry got = after(row);
       if (row > lines) {
         EXPECT_EQ(got, (Entry{"untouched/", "untouched"})) << row;
       } else if (row < lines || prefix.back() == '\n') {
         EXPECT_EQ(got, full[static_cast<std::size_t>(row) - 1]) << row;
       } else {
+        // The cut line is a start of the whole line's text, read back as bytes (a code
+        // point cut short stays as its bytes).
         const Entry& whole = full[static_cast<std::size_t>(row) - 1];
-        const std::string got_path = got.folder + got.name;
-        EXPECT_EQ((whole.folder + whole.name).compare(0, got_path.size(), got_path), 0) << row;
+        std::string text = prefix.substr(prefix.rfind('\n') + 1);
+        std::erase(text, '\r');
+        EXPECT_TRUE(nameText(whole.folder + whole.name).starts_with(text)) << row;
+        EXPECT_EQ(got.folder + got.name, nameBytes(text)) << row;
       }
     }
   }

@@ -4,6 +4,7 @@
 
 #include "core/file_error.h"
 #include "core/file_system.h"
+#include "core/name_text.h"
 #include "core/undo_history.h"
 #include "core/workspace.h"
 
@@ -22,9 +23,9 @@ std::unique_ptr<OutputFile> createUndoFile(FileSystem& fs, const std::string& pa
 }  // namespace
 
 bool Journal::canRecord(std::string_view path) {
-  // The line reader ends a line at LF, drops every CR and ends a line's text at a byte 26.
-  constexpr auto npos = std::string_view::npos;
-  return path.find('\n') == npos && path.find('\r') == npos && path.find('\x1a') == npos;
+  // LF, CR and byte 26 are written as code points, so a path that already holds those code
+  // points would read back as another.
+  return !holdsJournalCodePoint(path);
 }
 
 Journal::Journal(Workspace& workspace) : m_workspace(workspace) {
@@ -64,7 +65,8 @@ void Journal::discard() noexcept {
 // Hands the line to the system at once, so that the record lists every move done even when
 // the process is killed in the middle of the run. A line that fails on its way is cut off.
 int Journal::writeLine(Side& side, std::string_view path) {
-  m_line.assign(path);
+  m_line.clear();
+  appendJournalText(m_line, path);
   m_line += "\r\n";
   int error = side.file->write(m_line);
   if (error == 0) error = side.file->flush();

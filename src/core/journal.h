@@ -27,7 +27,8 @@ class Journal {
   /// never moved.
   static bool canRecord(std::string_view path);
 
-  /// Records one move that was made. The first one puts the new pair in place. Raises Error
+  /// Records one move that was made, each path on a line of its own, LF, CR and byte 26
+  /// standing as code points (see name_text.h). The first one puts the new pair in place. Raises Error
   /// when a line cannot be written (both files are then cut back to their last whole pair)
   /// or the pair cannot be put in place.
   void record(std::string_view oldPath, std::string_view newPath);

@@ -50,7 +50,15 @@ bool isOwnFile(const Workspace& workspace, SplitPath path, std::string& buffer) 
   return workspace.isOwnFile(buffer);
 }
 
-bool canRecord(SplitPath path) { return Journal::canRecord(path.folder) && Journal::canRecord(path.name); }
+bool canRecord(SplitPath path) {
+  // A code point cannot straddle the split when the folder ends with its '/'; else the bytes
+  // around the split are looked at together.
+  if (!Journal::canRecord(path.folder) || !Journal::canRecord(path.name)) return false;
+  if (path.folder.empty() || path.folder.back() == '/') return true;
+  std::string around(path.folder.substr(path.folder.size() - std::min<std::size_t>(path.folder.size(), 2)));
+  around += path.name.substr(0, 2);
+  return Journal::canRecord(around);
+}
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "core/error.h"
 #include "core/path_parts.h"
 #include "core/row_check.h"
+#include "core/undo_files.h"
 #include "core/undo_history.h"
 #include "core/workspace.h"
 #include "testing/entry_cells.h"
@@ -433,13 +434,40 @@ TEST_F(RenameRunTest, AFailedJournalWriteStopsTheRun) {
   EXPECT_EQ(ui.status(), "ファイル名変更中... ( 2 )");  // no summary
 }
 
-// A path whose journal line would read back as another path is never moved.
-TEST_F(RenameRunTest, PathsTheJournalCannotCarryAreRefused) {
+// LF, CR and byte 26 stand as U+EF0A, U+EF0D and U+EF1A in the journal, and the undo load
+// turns them back into the bytes.
+TEST_F(RenameRunTest, LineBreaksAndTheEndMarkAreJournalledAsCodePointsAndUndoneExactly) {
   const std::string lf("x\ny"), cr("x\ry"), eof("x\x1ay");
+  for (const std::string& odd : {lf, cr, eof}) write("files/" + odd, odd);
+  write("files/plain", "plain");
+  setEntries({renamed(lf, "z1"), renamed(cr, "z2\t"), renamed(eof, "z3\xff"), renamed("plain", "p\nq\r")});
+  EXPECT_EQ(ExecuteRename(workspace), 0);
+  EXPECT_EQ(filesPresent(), (std::set<std::string>{"z1", "z2\t", "z3\xff", "p\nq\r"}));
+  EXPECT_EQ(read("files/p\nq\r"), "plain");
+  const std::string f = files();
+  EXPECT_EQ(undoOld(), f + "x\xEE\xBC\x8Ay\r\n" + f + "x\xEE\xBC\x8Dy\r\n" + f + "x\xEE\xBC\x9Ay\r\n" + f +
+                           "plain\r\n");
+  EXPECT_EQ(undoNew(), f + "z1\r\n" + f + "z2\t\r\n" + f + "z3\xff\r\n" + f + "p\xEE\xBC\x8Aq\xEE\xBC\x8D\r\n");
+
+  LoadUndoFiles(workspace);
+  ASSERT_EQ(entries.entryCount(), 4);
+  EXPECT_EQ(entries.cell(FILE_NAME, 1), "p\nq\r");
+  EXPECT_EQ(entries.cell(FILE_NAME_AFTER, 1), "plain");
+  EXPECT_EQ(entries.cell(FILE_NAME, 4), "z1");
+  EXPECT_EQ(entries.cell(FILE_NAME_AFTER, 4), lf);
+  EXPECT_EQ(ExecuteRename(workspace), 0);
+  EXPECT_EQ(filesPresent(), (std::set<std::string>{lf, cr, eof, "plain"}));
+  for (const std::string& odd : {lf, cr, eof}) EXPECT_EQ(read("files/" + odd), odd);
+}
+
+// A path that holds those code points itself would read back as another path: it is never
+// moved.
+TEST_F(RenameRunTest, PathsTheJournalCannotCarryAreRefused) {
+  const std::string lf("x\xEE\xBC\x8Ay"), cr("x\xEE\xBC\x8Dy"), eof("x\xEE\xBC\x9Ay");
   for (const std::string& odd : {lf, cr, eof}) write("files/" + odd, "odd");
   write("files/plain", "plain");
-  setEntries({renamed(lf, "z1"), renamed(cr, "z2"), renamed(eof, "z3"), renamed("plain", "p\nq"),
-              renamed("plain", "p\rq"), renamed("plain", "p\x1aq")});
+  setEntries({renamed(lf, "z1"), renamed(cr, "z2"), renamed(eof, "z3"), renamed("plain", "p" + lf),
+              renamed("plain", "p" + cr), renamed("plain", "p" + eof)});
   EXPECT_EQ(ExecuteRename(workspace), 6);
   EXPECT_EQ(moveAttempts, 0);
   EXPECT_EQ(filesPresent(), (std::set<std::string>{lf, cr, eof, "plain"}));

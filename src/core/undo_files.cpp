@@ -13,6 +13,7 @@
 #include "core/file_system.h"
 #include "core/folder_cells.h"
 #include "core/line_reader.h"
+#include "core/name_text.h"
 #include "core/path_parts.h"
 #include "core/undo_history.h"
 #include "core/user_interface.h"
@@ -53,7 +54,9 @@ Lines readLines(FileSystem& fs, InputFile& file) {
   LineReader reader(file);
   std::string line;
   while (reader.next(line)) {
-    if (reader.lineEnded()) lines.add(line);
+    if (!reader.lineEnded()) continue;
+    toJournalPath(line);
+    lines.add(line);
   }
   if (reader.error() != 0) throwFileError(fs, reader.error());
   return lines;

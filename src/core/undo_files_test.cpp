@@ -70,6 +70,18 @@ TEST_F(UndoFilesTest, LoadsTheJournalSwappedLastMoveFirst) {
   EXPECT_EQ(ui.processEventsCalls, 4);
 }
 
+// LF, CR and byte 26 stand as U+EF0A, U+EF0D and U+EF1A; every other byte, the other code
+// points of that range included, is the path's own, as in records written before.
+TEST_F(UndoFilesTest, CodePointsForLineBreaksAndTheEndMarkBecomeBytes) {
+  writeUndo("/d\xEE\xBC\x8A/a\xEE\xBC\x8D\r\n/d/\xff\t\xEE\xBC\x89\xEE\xBF\xA9\r\n",
+            "/d/x\xEE\xBC\x9A\r\n/d/y\xEE\xBC\r\n");
+  LoadUndoFiles(workspace);
+  EXPECT_EQ(row(1), (std::vector<std::string>{"1", "/d/", "y\xEE\xBC", "/d/", "\xff\t\xEE\xBC\x89\xEE\xBF\xA9", ""}));
+  EXPECT_EQ(row(2), (std::vector<std::string>{"2", "/d/", "x\x1a", "/d\n/", "a\r", ""}));
+  const UndoSummary summary = SummarizeUndoFiles(workspace, LatestUndoRecord(workspace), 2);
+  EXPECT_EQ(summary.firstNames, (std::vector<std::string>{"a\r", "\xff\t\xEE\xBC\x89\xEE\xBF\xA9"}));
+}
+
 // A folder that many lines have in common is stored once, on both sides.
 TEST_F(UndoFilesTest, RowsShareTheTextOfACommonFolder) {
   writeUndo("/home/user/photos/a\r\n/home/user/photos/b\r\n/home/user/other/c\r\n",

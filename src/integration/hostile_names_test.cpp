@@ -1,5 +1,6 @@
-// Names are bytes: whatever Linux allows in a name travels through the load, the edit file,
-// the rename run and the undo load unchanged, and what the edit file cannot carry is refused.
+// Names are bytes: whatever Linux allows in a name travels through the load, the edit file
+// (as text), the rename run and the undo load unchanged; only a name that already holds the
+// code points the edit file uses for single bytes is refused.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "core/entry_list.h"
 #include "core/error.h"
 #include "core/load_entries.h"
+#include "core/name_text.h"
 #include "core/path_parts.h"
 #include "core/rename_run.h"
 #include "core/undo_files.h"
@@ -26,20 +28,22 @@ namespace {
 
 constexpr std::size_t kNameMax = 255;
 
-bool editFileCarries(char c) { return c != '\n' && c != '\r' && c != '\t' && c != '\x1a'; }
-
-// Every name below is one the file system takes and the edit file can carry.
+// Every name below is one the file system takes.
 std::vector<std::string> hostileNames() {
   std::vector<std::string> names;
   for (int byte = 1; byte <= 0xFF; ++byte) {
     const char c = static_cast<char>(byte);
-    if (c == '/' || !editFileCarries(c)) continue;
+    if (c == '/') continue;
     if (c != '.') names.emplace_back(1, c);
     names.push_back(std::string("x") + c + "y");
   }
   const std::vector<std::string> more = {
       // not UTF-8: stray continuation, cut sequences, a surrogate, an overlong '/', 5 bytes
       "\x80\x80", "\xff\xfe", "\xc3(", "\xe2\x82", "\xed\xa0\x80", "\xc0\xaf", "\xf8\x88\x80\x80\x80",
+      // line breaks, tabs and the end mark, alone and together
+      "\r\n", "\n\n", "trail\r", "\x1a\x1a", "\t\t", "a\tb\nc\rd\x1a" "e",
+      // the replacement character that editors put for bytes that are not UTF-8
+      "\xef\xbf\xbd", "\xef\xbf\xbd\xff",
       // options to any program that would take them
       "-rf", "--help", "--", "-n x",
       // shell syntax
@@ -59,7 +63,7 @@ std::vector<std::string> hostileNames() {
   return names;
 }
 
-// The edited name: a prefix, but within the length a name may have. One long name grows
+// The edited line of the edit file: a prefix, but within the length a name may have. One long name grows
 // past it on purpose (see kGrows).
 std::string edited(const std::string& line) {
   if (line.size() + 2 > kNameMax && line.front() != 'n') return "R" + line.substr(1);
@@ -117,18 +121,18 @@ TEST_P(HostileNamesTest, LoadEditRenameAndUndoKeepEveryByte) {
   expectedNames.insert(odd);
   ASSERT_EQ(loaded, expectedNames);
 
-  // The edit file holds each name's bytes as they are; the "editor" edits each line.
+  // The edit file holds each name's text; the "editor" edits each line.
   WriteEditFile(workspace, LoadSource::Drop);
   std::string editedFile;
   std::string written;
   std::map<std::string, std::string> renamed = original;  // what in/ holds after the run
   for (int row = 1; row <= entries.entryCount(); ++row) {
     const std::string name(entries.cell(FILE_NAME, row));
-    const std::string line = options.notExtension ? std::string(nameWithoutExtension(name)) : name;
+    const std::string line = nameText(options.notExtension ? nameWithoutExtension(name) : name);
     const std::string folderPart = options.noDirEdit ? folder / "in/" : "";
     written += folderPart + line + "\r\n";
     editedFile += folderPart + edited(line) + "\r\n";
-    const std::string newName = edited(line) + (options.notExtension ? std::string(extension(name)) : "");
+    const std::string newName = nameBytes(edited(line)) + (options.notExtension ? std::string(extension(name)) : "");
     if (name == kGrows) continue;
     auto node = renamed.extract(name);
     node.key() = newName;
@@ -150,6 +154,11 @@ TEST_P(HostileNamesTest, LoadEditRenameAndUndoKeepEveryByte) {
     EXPECT_EQ(entries.cell(EDIT_STATE, row), grows ? "×変更失敗" : "  ○") << row;
   }
   EXPECT_EQ(present(), renamed);
+  // LF, CR and byte 26 stand as code points in the undo files.
+  const std::string journalled = folder.read("~tmp_old.txt");
+  EXPECT_NE(journalled.find(folder / "in/x\xEE\xBC\x8Ay\r\n"), std::string::npos);
+  EXPECT_NE(journalled.find(folder / "in/\xEE\xBC\x8D\xEE\xBC\x8A\r\n"), std::string::npos);
+  EXPECT_NE(journalled.find(folder / "in/\xEE\xBC\x9A\xEE\xBC\x9A\r\n"), std::string::npos);
 
   LoadUndoFiles(workspace);
   EXPECT_EQ(entries.entryCount(), static_cast<int>(names.size()));
@@ -163,16 +172,16 @@ INSTANTIATE_TEST_SUITE_P(Options, HostileNamesTest,
                                            Options{"WithoutExtensions", false, true}),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
-// A name holding a byte that a line of the edit file cannot carry is refused before the
-// file is touched: the edit file written before stays as it was.
-TEST(HostileNamesRefusedTest, BytesTheEditFileCannotCarry) {
+// A name holding a code point that the edit file uses for a single byte is refused before
+// the file is touched: the edit file written before stays as it was.
+TEST(HostileNamesRefusedTest, NamesHoldingTheEditFilesByteCodePoints) {
   TempFolder folder;
   EntryList entries;
   RecordingUserInterface ui;
   RealFileSystem fs;
   Workspace workspace{entries, ui, fs, folder.path()};
   folder.write("~tmp.txt", "earlier\r\n");
-  for (const std::string name : {"a\nb", "\nlead", "a\rb", "trail\r", "a\tb", "\t", "a\x1a" "b", "\x1a"}) {
+  for (const std::string name : {"a\xEE\xBC\x8A" "b", "\xEE\xBC\x80", "\xEE\xBF\xBF\n"}) {
     SCOPED_TRACE(testing::PrintToString(name));
     folder.write(name, "kept");
     LoadEntries(workspace, {folder / "plain", folder / name}, LoadSource::Drop);
