@@ -20,7 +20,9 @@ void connectSession(Session& session, MainWindow& window) {
     const int row = session.nextProblemRow(window.currentEntryRow());
     if (row > 0) window.goToEntryRow(row);
   });
-  QObject::connect(window.action("ConfigNoDirEdit"), &QAction::toggled, &session, &Session::recheck);
+  for (const char* option : {"ConfigNoDirEdit", "OrderSafeRename"}) {
+    QObject::connect(window.action(option), &QAction::toggled, &session, &Session::recheck);
+  }
   // A window that goes first leaves the session without a view.
   QObject::connect(&window, &QObject::destroyed, &session, [&session] { session.setView(nullptr); });
 }

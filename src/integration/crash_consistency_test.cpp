@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
 #include <set>
 
@@ -44,15 +45,18 @@ long long fileSize(const std::string& path) {
 }
 
 // Makes the folder a program folder of the real program with files/f0 to f<count - 1>, and
-// starts the program on them: it appends "_x" to every name and quits.
-void startRenamingFiles(const TempFolder& folder, int count, QProcess& program) {
+// starts the program on them: the editor (by default one that appends "_x" to every name)
+// edits the list, the program renames at once and quits.
+void startRenamingFiles(const TempFolder& folder, int count, QProcess& program,
+                        const std::string& editor = "sed -i 's/\\r$/_x\\r/' \"$1\"", const std::string& settings = {}) {
   std::filesystem::copy_file(TAVISTO_EXECUTABLE, folder / "tavisto");
   folder.makeFolder("runtime");
   ::chmod((folder / "runtime").c_str(), 0700);
-  folder.write("editor.sh", "#!/bin/sh\nsed -i 's/\\r$/_x\\r/' \"$1\"\n");
+  folder.write("editor.sh", "#!/bin/sh\n" + editor + "\n");
   std::filesystem::permissions(folder / "editor.sh", std::filesystem::perms::owner_all);
   folder.write("tavisto.ini", "[BasicSetting]\nEditorPath_Item0=\"" + (folder / "editor.sh") +
-                                  "\"\nInDirectory=1\nAfterQuitJustChange=1\nExRunQuit=1\nConfilmNameEdit=1\n");
+                                  "\"\nInDirectory=1\nAfterQuitJustChange=1\nExRunQuit=1\nConfilmNameEdit=1\n" +
+                                  settings);
   folder.makeFolder("files");
   for (int i = 0; i < count; ++i) folder.write("files/f" + std::to_string(i), std::to_string(i));
 
@@ -202,6 +206,83 @@ TEST(CrashConsistencyTest, AKilledUndoRunIsUndoneFromTheHistory) {
     ASSERT_TRUE(folder.exists(name)) << name;
     EXPECT_EQ(folder.read(name), std::to_string(i));
   }
+}
+
+// An order-safe run of 20,000 files in 5,000 cycles of four (f0 takes f1's name, f1 f2's, f2 f3's
+// and f3 f0's), killed at random points: every file is under exactly one name (its old one, a
+// temporary one or its new one), replaying the journal gives where every file is but at most
+// the one in flight, and an undo load and run brings every file back. When the kill fell
+// between a move and its journal line, the unrecorded move holds a name that the undo of its
+// cycle needs: the files of that one cycle stay where they are, each under one name.
+TEST(CrashConsistencyTest, AKilledOrderSafeRunLeavesEveryFileOnceAndAnHonestJournal) {
+  constexpr int kCycled = 20000;
+  const std::string editor =
+      "awk '{ sub(/\\r$/, \"\"); i = substr($0, 2) + 0; printf \"f%d\\r\\n\", i - i % 4 + (i % 4 + 1) % 4 }' \"$1\" "
+      "> \"$1.new\" && mv \"$1.new\" \"$1\"";
+  std::mt19937 random(20261217);
+  int killedDuringTheRun = 0;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    SCOPED_TRACE(attempt);
+    TempFolder folder;
+    QProcess program;
+    startRenamingFiles(folder, kCycled, program, editor, "OrderSafeRename=1\n");
+    ASSERT_TRUE(program.waitForStarted(5000));
+    // The record holds about 30 bytes a line and 1.25 moves a file.
+    const long long killAt = std::uniform_int_distribution<long long>(1, kCycled * 36)(random);
+    for (int polls = 0; polls < 400000 && program.state() == QProcess::Running; ++polls) {
+      if (fileSize(folder / "~tmp_new.txt") >= killAt) {
+        ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+        ++killedDuringTheRun;
+        break;
+      }
+      QThread::usleep(100);
+    }
+    program.waitForFinished(60000);
+
+    // Where the journal says each file is, replayed from the start.
+    std::map<std::string, std::string> journalled;  // path -> the file's first name
+    for (int i = 0; i < kCycled; ++i) journalled[folder / ("files/f" + std::to_string(i))] = std::to_string(i);
+    const auto olds = journalLines(folder.read("~tmp_old.txt"));
+    const auto news = journalLines(folder.read("~tmp_new.txt"));
+    const std::size_t pairs = std::min(olds.size(), news.size());
+    for (std::size_t i = 0; i < pairs; ++i) {
+      auto node = journalled.extract(olds[i]);
+      ASSERT_FALSE(node.empty()) << "a journalled move from a path with no file: " << olds[i];
+      node.key() = news[i];
+      ASSERT_TRUE(journalled.insert(std::move(node)).inserted) << "a journalled move onto a file: " << news[i];
+    }
+    // Where the files are.
+    std::map<std::string, std::string> onDisk;
+    std::set<std::string> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "files")) {
+      const std::string content = folder.read("files/" + entry.path().filename().string());
+      EXPECT_TRUE(contents.insert(content).second) << "a file under two names: " << content;
+      onDisk[entry.path().string()] = content;
+    }
+    EXPECT_EQ(contents.size(), static_cast<std::size_t>(kCycled)) << "a file lost";
+    int differences = 0;
+    for (const auto& [path, content] : onDisk) differences += journalled.count(path) == 0 || journalled[path] != content;
+    EXPECT_LE(differences, 1) << "moves missing from the journal";
+
+    // The undo: every file back under its first name, but those the move in flight holds.
+    EntryList entries;
+    RecordingUserInterface ui;
+    ui.setOption(Option::ConfigConfilmNameEdit, true);
+    RealFileSystem fs;
+    Workspace workspace{entries, ui, fs, folder.path()};
+    if (pairs > 0) {
+      LoadUndoFiles(workspace);
+      ExecuteRename(workspace);
+    }
+    int away = 0;
+    for (int i = 0; i < kCycled; ++i) {
+      const std::string name = "files/f" + std::to_string(i);
+      away += !folder.exists(name) || folder.read(name) != std::to_string(i);
+    }
+    constexpr int kCycleLength = 4;
+    EXPECT_LE(away, kCycleLength * differences);
+  }
+  EXPECT_GE(killedDuringTheRun, 3) << "the runs ended before they could be killed";
 }
 
 }  // namespace
