@@ -39,6 +39,18 @@ std::vector<std::string> journalLines(const std::string& bytes) {
   return lines;  // a line cut short by the kill has no line break and is not counted
 }
 
+// The core on the real disk over the program folder, as the window's F8 and F5 run it,
+// without the confirmation.
+struct CoreOnDisk {
+  explicit CoreOnDisk(const TempFolder& folder) : workspace{entries, ui, fs, folder.path()} {
+    ui.setOption(Option::ConfigConfilmNameEdit, true);
+  }
+  EntryList entries;
+  RecordingUserInterface ui;
+  RealFileSystem fs;
+  Workspace workspace;
+};
+
 long long fileSize(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
@@ -110,11 +122,8 @@ TEST(CrashConsistencyTest, AKilledRunLeavesAnHonestJournal) {
     EXPECT_GE(moved, static_cast<int>(pairs));
 
     // The undo load and run bring every journalled file back.
-    EntryList entries;
-    RecordingUserInterface ui;
-    ui.setOption(Option::ConfigConfilmNameEdit, true);
-    RealFileSystem fs;
-    Workspace workspace{entries, ui, fs, folder.path()};
+    CoreOnDisk core(folder);
+    Workspace& workspace = core.workspace;
     if (pairs > 0) {
       LoadUndoFiles(workspace);
       EXPECT_EQ(ExecuteRename(workspace), 0);
@@ -141,11 +150,8 @@ TEST(CrashConsistencyTest, AKilledUndoRunIsUndoneFromTheHistory) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    EntryList entries;
-    RecordingUserInterface ui;
-    ui.setOption(Option::ConfigConfilmNameEdit, true);
-    RealFileSystem fs;
-    Workspace workspace{entries, ui, fs, folder.path()};
+    CoreOnDisk core(folder);
+    Workspace& workspace = core.workspace;
     try {
       LoadUndoFiles(workspace);
       ExecuteRename(workspace);
@@ -190,11 +196,8 @@ TEST(CrashConsistencyTest, AKilledUndoRunIsUndoneFromTheHistory) {
 
   // The history item: the record the undo run replaced is the newest kept one; loading it and
   // running brings every file back, those moved back already failing harmlessly.
-  EntryList entries;
-  RecordingUserInterface ui;
-  ui.setOption(Option::ConfigConfilmNameEdit, true);
-  RealFileSystem fs;
-  Workspace workspace{entries, ui, fs, folder.path()};
+  CoreOnDisk core(folder);
+  Workspace& workspace = core.workspace;
   const std::vector<UndoRecord> kept = ListUndoHistory(workspace);
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(folder.read("undo/" + kept[0].stamp + "_new.txt"), firstRecord);
@@ -265,11 +268,8 @@ TEST(CrashConsistencyTest, AKilledOrderSafeRunLeavesEveryFileOnceAndAnHonestJour
     EXPECT_LE(differences, 1) << "moves missing from the journal";
 
     // The undo: every file back under its first name, but those the move in flight holds.
-    EntryList entries;
-    RecordingUserInterface ui;
-    ui.setOption(Option::ConfigConfilmNameEdit, true);
-    RealFileSystem fs;
-    Workspace workspace{entries, ui, fs, folder.path()};
+    CoreOnDisk core(folder);
+    Workspace& workspace = core.workspace;
     if (pairs > 0) {
       LoadUndoFiles(workspace);
       ExecuteRename(workspace);
