@@ -117,7 +117,11 @@ void BM_ExecuteRename(benchmark::State& state) {
       entries.setCell(tavisto::FILE_NAME_AFTER, r, numberedName(direction == 0 ? "renamed" : "file", r - 1));
     }
   }
-  tavisto::QuietUserInterface ui{tavisto::Option::ConfigConfilmNameEdit};
+  // The second argument turns the order-safe run on.
+  tavisto::QuietUserInterface ui = state.range(1) != 0
+                                       ? tavisto::QuietUserInterface{tavisto::Option::ConfigConfilmNameEdit,
+                                                                     tavisto::Option::OrderSafeRename}
+                                       : tavisto::QuietUserInterface{tavisto::Option::ConfigConfilmNameEdit};
   tavisto::RealFileSystem fs;
   const std::string programFolder = files.journalFolder;
   for (auto _ : state) {
@@ -130,7 +134,37 @@ void BM_ExecuteRename(benchmark::State& state) {
   }
   state.counters["files"] = files.count;
 }
-BENCHMARK(BM_ExecuteRename)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExecuteRename)
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The order-safe run of count files in count / 2 swaps (file_0 with file_1, …): three moves a
+// pair. Each run swaps them back.
+void BM_OrderSafeSwaps(benchmark::State& state) {
+  Files& files = filesFor(static_cast<int>(state.range(0)));
+  tavisto::EntryList entries;
+  entries.setRowCount(files.count + 1);
+  const tavisto::CellText folder(files.folder);
+  for (int r = 1; r <= files.count; ++r) {
+    entries.setCell(tavisto::DIR_PATH, r, folder);
+    entries.setCell(tavisto::FILE_NAME, r, numberedName(files.from(), r - 1));
+    entries.setCell(tavisto::FILE_NAME_AFTER, r, numberedName(files.from(), (r - 1) ^ 1));
+  }
+  tavisto::QuietUserInterface ui{tavisto::Option::ConfigConfilmNameEdit, tavisto::Option::OrderSafeRename};
+  tavisto::RealFileSystem fs;
+  for (auto _ : state) {
+    tavisto::Workspace workspace{entries, ui, fs, files.journalFolder};
+    if (tavisto::ExecuteRename(workspace) != 0) {
+      state.SkipWithError("a rename failed");
+      break;
+    }
+  }
+  state.counters["files"] = files.count;
+}
+BENCHMARK(BM_OrderSafeSwaps)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

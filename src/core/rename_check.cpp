@@ -16,6 +16,10 @@ std::uint64_t identityHash(const PathFacts& facts) {
 
 bool sameFile(const PathFacts& a, const PathFacts& b) { return a.device == b.device && a.inode == b.inode; }
 
+// How many rows ahead a look-up in a row table asks for its slot: the tables are far bigger
+// than the caches.
+constexpr std::size_t kLookAhead = 16;
+
 }  // namespace
 
 RenameCheck::RenameCheck(const RenamePlan& plan) : m_plan(plan) {
@@ -54,18 +58,27 @@ bool RenameCheck::lookOnDisk(PathProbe& probe, int rows) {
 }
 
 void RenameCheck::indexByBytes() {
-  // A moving row's file is known by its old path's bytes.
-  RowIndex sources(m_movers.size());
-  for (int row : m_movers) {
-    const SplitPath from = m_plan.oldPath(row);
-    m_sameSource[at(row)] = sources.add(from.hash(), row, [&](int other) { return m_plan.oldPath(other) == from; });
-  }
+  // A moving row's file is known by its old path's bytes. The hashes come first, so that each
+  // look-up can ask for its slot a few rows ahead.
+  std::vector<std::uint64_t> oldHashes;
+  oldHashes.reserve(m_movers.size());
   m_newHashes.clear();
   m_newHashes.reserve(m_movers.size());
   for (int row : m_movers) {
-    const SplitPath to = m_plan.newPath(row);
-    m_newHashes.push_back(to.hash());
-    const int holder = sources.find(m_newHashes.back(), [&](int other) { return m_plan.oldPath(other) == to; });
+    oldHashes.push_back(m_plan.oldPath(row).hash());
+    m_newHashes.push_back(m_plan.newPath(row).hash());
+  }
+  RowIndex sources(m_movers.size());
+  for (std::size_t i = 0; i < m_movers.size(); ++i) {
+    if (i + kLookAhead < m_movers.size()) sources.prefetch(oldHashes[i + kLookAhead]);
+    const int row = m_movers[i];
+    const SplitPath from = m_plan.oldPath(row);
+    m_sameSource[at(row)] = sources.add(oldHashes[i], row, [&](int other) { return m_plan.oldPath(other) == from; });
+  }
+  for (std::size_t i = 0; i < m_movers.size(); ++i) {
+    if (i + kLookAhead < m_movers.size()) sources.prefetch(m_newHashes[i + kLookAhead]);
+    const int row = m_movers[i];
+    const int holder = sources.find(m_newHashes[i], [&](int other) { return m_plan.oldPath(other) == m_plan.newPath(row); });
     m_holder[at(row)] = holder == row ? 0 : holder;
   }
 }
@@ -166,6 +179,7 @@ void RenameCheck::classifyInRowOrder() {
   RowIndex targets(m_movers.size());
   const bool lookedOnDisk = !m_facts.empty();
   for (std::size_t i = 0; i < m_movers.size(); ++i) {
+    if (i + kLookAhead < m_movers.size()) targets.prefetch(m_newHashes[i + kLookAhead]);
     const int row = m_movers[i];
     const SplitPath to = m_plan.newPath(row);
     const std::uint64_t toHash = m_newHashes[i];
