@@ -1,6 +1,7 @@
 #include "core/rename_order.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "core/rename_check.h"
 
@@ -29,14 +30,11 @@ RenameOrder::RenameOrder(const RenameCheck& check) {
     if (row > 0 && state[static_cast<std::size_t>(row)] == kOnWalk) {
       // The walk came back to a row of its own: from there on it is a cycle, which moves first.
       chainEnd = static_cast<std::size_t>(std::find(walk.begin(), walk.end(), row) - walk.begin());
-      m_units.push_back({m_rows.size(), walk.size() - chainEnd, true});
-      m_rows.insert(m_rows.end(), walk.begin() + static_cast<std::ptrdiff_t>(chainEnd), walk.end());
+      m_steps.push_back(-static_cast<int>(walk.size() - chainEnd));
+      m_steps.insert(m_steps.end(), walk.begin() + static_cast<std::ptrdiff_t>(chainEnd), walk.end());
     }
     // The rows before it move from the end of the walk back to its start.
-    for (std::size_t i = chainEnd; i-- > 0;) {
-      m_units.push_back({m_rows.size(), 1, false});
-      m_rows.push_back(walk[i]);
-    }
+    for (std::size_t i = chainEnd; i-- > 0;) m_steps.push_back(walk[i]);
     for (int seen : walk) state[static_cast<std::size_t>(seen)] = kDone;
   }
 }

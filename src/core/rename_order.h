@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <vector>
 
 namespace tavisto {
@@ -12,23 +11,16 @@ class RenameCheck;
 /// temporary name. Made from a check of the list alone.
 class RenameOrder {
  public:
-  /// A piece of the run: one row, or one cycle whose rows are given so that each row's new
-  /// path is the old path of the next one, and the last row's new path that of the first.
-  struct Unit {
-    std::size_t first = 0;  // index into rows()
-    std::size_t count = 0;
-    bool cycle = false;
-  };
-
   /// Orders the rows the check expects to move; other rows are left out.
   explicit RenameOrder(const RenameCheck& check);
 
-  const std::vector<Unit>& units() const { return m_units; }
-  const std::vector<int>& rows() const { return m_rows; }
+  /// The run's steps in order, four bytes a row: a row number above 0 is a row that moves on
+  /// its own; -k starts a cycle of the k rows that follow, given so that each row's new path
+  /// is the next one's old path and the last one's new path the first one's old path.
+  const std::vector<int>& steps() const { return m_steps; }
 
  private:
-  std::vector<Unit> m_units;
-  std::vector<int> m_rows;
+  std::vector<int> m_steps;
 };
 
 }  // namespace tavisto

@@ -95,14 +95,16 @@ class RenameRun {
       }
     }
     const RenameOrder order(check);
-    for (const RenameOrder::Unit& unit : order.units()) {
-      const int* rows = order.rows().data() + unit.first;
-      if (unit.cycle) {
-        cycle(rows, unit.count);
+    const std::vector<int>& steps = order.steps();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      if (steps[i] > 0) {
+        showProgress(steps[i]);
+        moveRow(steps[i]);
         continue;
       }
-      showProgress(rows[0]);
-      moveRow(rows[0]);
+      const auto count = static_cast<std::size_t>(-steps[i]);
+      cycle(steps.data() + i + 1, count);
+      i += count;
     }
   }
 
