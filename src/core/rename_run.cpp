@@ -32,7 +32,7 @@ int ExecuteRename(Workspace& workspace) {
   FileSystem& fs = workspace.fs;
 
   if (!ui.option(Option::ConfigConfilmNameEdit) &&
-      !ui.askOkCancel("ファイル名を一括更新します。よろしいですか?", "ファイル名更新確認")) {
+      !ui.askOkCancel("ファイル名を一括更新します。よろしいですか?", "ファイル名更新確認", DefaultAnswer::Ok)) {
     ui.setStatusText("処理中断 ( ファイル名更新確認に対する、ユーザによる中断 )");
     return 0;
   }

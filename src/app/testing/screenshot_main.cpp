@@ -45,7 +45,7 @@ int main(int argc, char* argv[]) {
                "[Form]\nMain_Width=760\nMain_Height=360\nSPL_Main_Horizontal=220\nSTG_ColWidths_DIR_PATH=150\n"
                "STG_ColWidths_FILE_NAME=130\nSTG_ColWidths_DIR_PATH_AFTER=120\nSTG_ColWidths_FILE_NAME_AFTER=150\n");
   tavisto::Session session(folder.path());
-  tavisto::MainWindow window({folder / "tavisto.ini", {"gedit --standalone"}}, session.model());
+  tavisto::MainWindow window({folder / "tavisto.ini", {"gedit --standalone"}, folder.path()}, session.model());
   tavisto::connectSession(session, window);
   tavisto::EntryList& entries = session.entries();
   const char* rows[][4] = {
