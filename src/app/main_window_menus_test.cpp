@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -181,11 +182,19 @@ TEST_F(MainWindowMenusTest, TheWindowHasItsIcon) {
 // At the first start every title fits its column; widths the user set are kept as they are.
 TEST_F(MainWindowMenusTest, ColumnsFitTheirTitlesUnlessTheUserSetTheirWidths) {
   start();
+  settle();
   QHeaderView* header = window->grid()->horizontalHeader();
-  const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
   for (int column = 0; column < 5; ++column) {
     const QString title = window->grid()->model()->headerData(column, Qt::Horizontal).toString();
-    EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(title) + margins) << title.toStdString();
+    // Whether the whole title fits the room the header gives its label in the section.
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.rect = QRect(0, 0, header->sectionSize(column), header->height());
+    option.section = column;
+    option.text = title;
+    const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+    EXPECT_EQ(header->fontMetrics().elidedText(title, Qt::ElideRight, label.width(), Qt::TextShowMnemonic), title)
+        << title.toStdString() << " is cut";
     EXPECT_GE(header->sectionSize(column), 100) << title.toStdString();
   }
   window->close();
@@ -204,7 +213,11 @@ TEST_F(MainWindowMenusTest, TheStartTextIsNotCutAtTheDefaultSize) {
   EXPECT_LE(needed.width(), status->contentsRect().width());
   EXPECT_LE(needed.height(), status->contentsRect().height()) << status->text().toStdString();
   EXPECT_TRUE(status->isVisible());
-  EXPECT_GE(status->geometry().bottom(), 0);
+  // Every widget around the status line shows it whole: nothing clips it.
+  for (QWidget* inner = status; inner != window.get(); inner = inner->parentWidget()) {
+    const QRect within = inner->parentWidget()->rect();
+    EXPECT_TRUE(within.contains(inner->geometry())) << inner->metaObject()->className() << " cut by its parent";
+  }
 }
 
 }  // namespace

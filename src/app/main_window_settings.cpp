@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QSplitter>
-#include <QStyle>
 #include <QTableView>
 
 #include "app/main_window.h"
@@ -34,9 +33,7 @@ void MainWindow::applySettings(const Settings& settings) {
   for (int column = 1; column < kColumnCount; ++column) {
     const auto at = static_cast<std::size_t>(column);
     // A column whose width the user never set is wide enough for its whole title.
-    QHeaderView* header = m_grid->horizontalHeader();
-    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    const int fitted = settings.columnWidthStored[at] ? 0 : header->sectionSizeHint(column - 1) + margins;
+    const int fitted = settings.columnWidthStored[at] ? 0 : m_grid->horizontalHeader()->sectionSizeHint(column - 1);
     m_grid->setColumnWidth(column - 1, std::max(settings.columnWidths[at], fitted));
   }
   // The grid gets the stored height and the option group what remains, as after a drag.
