@@ -17,7 +17,7 @@ class QuietUserInterface : public UserInterface {
   }
   void setStatusText(std::string_view text) override { m_last.assign(text); }
   void processEvents() override {}
-  bool askOkCancel(std::string_view, std::string_view) override { return true; }
+  bool askOkCancel(std::string_view, std::string_view, DefaultAnswer) override { return true; }
   void showFailureReason(int, std::string_view) override {}
   void setBusyCursor(bool) override {}
   bool option(Option option) const override { return m_options[static_cast<std::size_t>(option)]; }

@@ -88,9 +88,9 @@ struct Setup {
     writeLines(benchFolder() + "~tmp_new.txt", "_x");
     session = std::make_unique<tavisto::Session>(benchFolder());
     window = std::make_unique<tavisto::MainWindow>(
-        tavisto::MainWindow::Files{benchFolder() + "tavisto.ini", {"editor"}}, session->model());
+        tavisto::MainWindow::Files{benchFolder() + "tavisto.ini", {"editor"}, benchFolder()}, session->model());
     tavisto::connectSession(*session, *window);
-    window->setBoxes({[](const QString&, const QString&) { return true; }, [](const std::string&) {}});
+    window->setBoxes({[](const QString&, const QString&, tavisto::DefaultAnswer) { return true; }, [](const std::string&) {}});
     window->action("ConfigInDirectory")->setChecked(true);
     QCoreApplication::processEvents();
     windowSpace = std::make_unique<tavisto::Workspace>(

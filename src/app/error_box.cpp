@@ -1,6 +1,9 @@
 #include "app/error_box.h"
 
 #include <QMessageBox>
+#include <cstdio>
+
+#include "app/modal_boxes.h"
 
 namespace tavisto {
 
@@ -11,6 +14,10 @@ std::string errorBoxText(std::string_view message) {
 }
 
 void showErrorBox(QWidget* parent, std::string_view message) {
+  if (!modalBoxesCanBeAnswered()) {
+    std::fprintf(stderr, "tavisto: %s\n", errorBoxText(message).c_str());
+    return;
+  }
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Tavisto"), QString::fromStdString(errorBoxText(message)),
                   QMessageBox::Ok, parent);
   box.setWindowModality(Qt::ApplicationModal);

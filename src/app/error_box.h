@@ -13,6 +13,7 @@ namespace tavisto {
 std::string errorBoxText(std::string_view message);
 
 /// Shows the error box: error icon, caption "Tavisto", one OK button, modal to the application.
+/// Where no box can be answered (modalBoxesCanBeAnswered), writes the text to standard error.
 void showErrorBox(QWidget* parent, std::string_view message);
 
 }  // namespace tavisto

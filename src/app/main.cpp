@@ -9,6 +9,8 @@
 #include "app/entry_table_model.h"
 #include "app/error_box.h"
 #include "app/main_window.h"
+#include "app/modal_boxes.h"
+#include "app/qt_translation.h"
 #include "app/session.h"
 #include "app/session_wiring.h"
 #include "core/error.h"
@@ -21,10 +23,11 @@ namespace {
 
 constexpr const char* kOutOfMemory = "メモリが不足しています";
 
-// Ends the start: the message on standard error and in the error box, exit status 1.
+// Ends the start: the message on standard error and, where a box can be answered, in the
+// error box; exit status 1.
 int failStart(QWidget* parent, const std::string& message) {
   std::fprintf(stderr, "tavisto: %s\n", message.c_str());
-  tavisto::showErrorBox(parent, message);
+  if (tavisto::modalBoxesCanBeAnswered()) tavisto::showErrorBox(parent, message);
   return 1;
 }
 
@@ -42,6 +45,7 @@ int run(int argc, char* argv[]) {
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
   QApplication::setApplicationName(QStringLiteral("Tavisto"));
+  tavisto::installQtTranslation(application);
   if (folderLock == tavisto::InstanceLock::Result::Unavailable) {
     return failStart(nullptr, "プログラムフォルダ " + tavisto::programFolder() + " をロックできません (" +
                                   tavisto::systemErrorText(folderGuard.error()) + ")");
@@ -49,7 +53,8 @@ int run(int argc, char* argv[]) {
 
   // The session outlives the window, whose grid shows the session's list.
   tavisto::Session session(tavisto::programFolder());
-  tavisto::MainWindow window({tavisto::settingsFilePath(), tavisto::defaultEditorPaths()}, session.model());
+  tavisto::MainWindow window({tavisto::settingsFilePath(), tavisto::defaultEditorPaths(), tavisto::programFolder()},
+                             session.model());
   tavisto::connectSession(session, window);
   if (!paths.empty()) {
     std::string failure;

@@ -8,19 +8,22 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <cstdio>
 
 #include "app/close_host.h"
+#include "app/about_box.h"
 #include "app/error_box.h"
+#include "app/modal_boxes.h"
 #include "app/status_line.h"
 #include "app/undo_history_dialog.h"
 #include "core/error.h"
@@ -58,16 +61,13 @@ void useJapaneseGothic(QWidget* window) {
 
 MainWindow::MainWindow(Files files, QAbstractItemModel& model, QWidget* parent)
     : QMainWindow(parent), m_files(std::move(files)) {
-  m_boxes.askOkCancel = [this](const QString& text, const QString& caption) {
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok | QMessageBox::Cancel, this);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Cancel);
-    box.setWindowModality(Qt::ApplicationModal);
-    return box.exec() == QMessageBox::Ok;
+  m_boxes.askOkCancel = [this](const QString& text, const QString& caption, DefaultAnswer preselected) {
+    return askOkCancelBox(this, text, caption, preselected);
   };
   m_boxes.showError = [this](const std::string& message) { showErrorBox(this, message); };
 
   setWindowTitle(QStringLiteral("Tavisto"));
+  setWindowIcon(QIcon(QStringLiteral(":/tavisto/tavisto.svg")));
   setAcceptDrops(true);
   useJapaneseGothic(this);
   createControls(model);
@@ -98,7 +98,7 @@ void MainWindow::createControls(QAbstractItemModel& model) {
   // measure itself in the application's default font (loading that font and its fallbacks)
   // before the layout gives it the window's.
   setMinimumSize(120, 120);
-  m_grid = new QTableView(this);
+  m_grid = new EntryGrid(this);
   m_grid->setObjectName("stgMain");
   m_grid->setModel(&model);
   m_grid->setToolTip(QStringLiteral("ここで変更した物も適用されます"));
@@ -181,12 +181,17 @@ void MainWindow::createMenu() {
     item->setObjectName(QString::fromLatin1(name));
     if (!shortcut.isEmpty()) item->setShortcut(shortcut);
     item->setShortcutContext(Qt::WindowShortcut);
+    connect(item, &QAction::triggered, this, &MainWindow::commitCellEditor);
     connect(item, &QAction::triggered, this, signalOrSlot);
     return item;
   };
 
   QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
   file->setObjectName("File2");
+  addCommand(file, "AddFiles", "ファイルを追加...", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { addPathsFromDialog(false); });
+  addCommand(file, "AddFolder", "フォルダを追加...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+             [this] { addPathsFromDialog(true); });
+  file->addSeparator()->setObjectName("NAdd");
   addCommand(file, "NewNormal", "新規作成(&N)", {}, &MainWindow::newRequested)->setVisible(false);
   QAction* hiddenSeparator = file->addSeparator();
   hiddenSeparator->setObjectName("N2");
@@ -232,9 +237,18 @@ void MainWindow::createMenu() {
     action->setCheckable(true);
     if (!item.shortcut.isEmpty()) action->setShortcut(item.shortcut);
     action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, &MainWindow::commitCellEditor);
     m_options[static_cast<std::size_t>(item.option)] = action;
   }
+
+  QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+  help->setObjectName("Help1");
+  addCommand(help, "About", "Tavistoについて", {}, [this] {
+    showAboutBox(this, {TAVISTO_FILE_VERSION, TAVISTO_LEGAL_COPYRIGHT, m_files.programFolder, m_files.settingsFile});
+  });
 }
+
+void MainWindow::commitCellEditor() { m_grid->commitOpenEditor(); }
 
 QAction* MainWindow::action(const char* objectName) const {
   return findChild<QAction*>(QString::fromLatin1(objectName));
@@ -263,13 +277,17 @@ void MainWindow::goToEntryRow(int row) {
   m_grid->scrollTo(target);
 }
 
-bool MainWindow::askOkCancel(std::string_view text, std::string_view caption) {
-  return m_boxes.askOkCancel(fromBytes(text), fromBytes(caption));
+bool MainWindow::askOkCancel(std::string_view text, std::string_view caption, DefaultAnswer preselected) {
+  return m_boxes.askOkCancel(fromBytes(text), fromBytes(caption), preselected);
 }
 
 void MainWindow::showError(std::string_view message) { m_boxes.showError(std::string(message)); }
 
 int MainWindow::chooseUndoRecord(const std::vector<UndoChoice>& choices) {
+  if (!modalBoxesCanBeAnswered()) {
+    std::fprintf(stderr, "tavisto: no box can be shown here to choose an undo record: none is loaded\n");
+    return -1;
+  }
   UndoHistoryDialog dialog(choices, this);
   dialog.setWindowModality(Qt::ApplicationModal);
   return dialog.exec() == QDialog::Accepted ? dialog.chosenIndex() : -1;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/entry_grid.h"
 #include "app/session_view.h"
 #include "core/options.h"
 
@@ -16,7 +17,6 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QSplitter;
-class QTableView;
 
 namespace tavisto {
 
@@ -34,10 +34,11 @@ class MainWindow : public QMainWindow, public SessionView {
   struct Files {
     std::string settingsFile;
     std::vector<std::string> defaultEditorPaths;
+    std::string programFolder;  // shown in the about box
   };
   /// How questions and errors reach the user; tests answer them without a modal box.
   struct Boxes {
-    std::function<bool(const QString& text, const QString& caption)> askOkCancel;
+    std::function<bool(const QString& text, const QString& caption, DefaultAnswer preselected)> askOkCancel;
     std::function<void(const std::string& message)> showError;
   };
 
@@ -58,7 +59,7 @@ class MainWindow : public QMainWindow, public SessionView {
   std::string editorPath() const override;
   void bringEditorPathToTop() override;
   void closeWindow() override;
-  bool askOkCancel(std::string_view text, std::string_view caption) override;
+  bool askOkCancel(std::string_view text, std::string_view caption, DefaultAnswer preselected) override;
   void showError(std::string_view message) override;
   int chooseUndoRecord(const std::vector<UndoChoice>& choices) override;
 
@@ -103,6 +104,10 @@ class MainWindow : public QMainWindow, public SessionView {
   void loadSettings();
   void saveSettings();
   void browseForEditor();
+  /// Lets the user choose files (or one folder) and hands them on as a drop of those paths.
+  void addPathsFromDialog(bool folder);
+  /// Runs before every command: the text of an open cell editor goes to its cell first.
+  void commitCellEditor();
   void exitWith(int runState);
   int runState() const;
 
@@ -116,7 +121,7 @@ class MainWindow : public QMainWindow, public SessionView {
   std::string m_closeError;
   QString m_lastChosenEditor;
 
-  QTableView* m_grid = nullptr;
+  EntryGrid* m_grid = nullptr;
   QSplitter* m_splitter = nullptr;
   QGroupBox* m_optionGroup = nullptr;
   QLabel* m_editorPathLabel = nullptr;

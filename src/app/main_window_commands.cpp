@@ -14,6 +14,7 @@
 #include "app/close_host.h"
 #include "app/file_uri.h"
 #include "app/main_window.h"
+#include "app/program_filter.h"
 #include "core/error.h"
 #include "platform/command_words.h"
 #include "settings/editor_history.h"
@@ -58,7 +59,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (paths.empty()) return false;
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
-    if (type == QEvent::Drop) emit pathsDropped(std::move(paths));
+    if (type == QEvent::Drop) {
+      commitCellEditor();
+      emit pathsDropped(std::move(paths));
+    }
     return true;
   }
   // The focus belongs to the box, not to the line edit inside it, so the box is told when
@@ -95,20 +99,30 @@ void MainWindow::browseForEditor() {
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   const QStringList filters{QStringLiteral("アプリケーション (*)"), QStringLiteral("全てのファイル (*)")};
   dialog.setNameFilters(filters);
-  // Linux programs have no extension: the first entry lists the executable files.
-  auto applyFilter = [&dialog, &filters](const QString& chosen) {
-    QDir::Filters shown = QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot;
-    if (chosen == filters.front()) shown |= QDir::Executable;
-    dialog.setFilter(shown);
-  };
-  connect(&dialog, &QFileDialog::filterSelected, &dialog, applyFilter);
-  applyFilter(filters.front());
+  // Linux programs have no extension: the first entry lists the folders and the files the
+  // user may execute.
+  auto* programs = new ProgramFilter(&dialog);
+  dialog.setProxyModel(programs);
+  connect(&dialog, &QFileDialog::filterSelected, programs,
+          [programs, &filters](const QString& chosen) { programs->setProgramsOnly(chosen == filters.front()); });
   if (!m_lastChosenEditor.isEmpty()) dialog.selectFile(m_lastChosenEditor);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   m_lastChosenEditor = dialog.selectedFiles().front();
   // The editor path is split into words, so a chosen program whose path holds blanks is quoted.
   m_editorPath->setEditText(QString::fromStdString(quoteCommandWord(m_lastChosenEditor.toStdString())));
   bringEditorPathToTop();
+}
+
+void MainWindow::addPathsFromDialog(bool folder) {
+  QFileDialog dialog(this, folder ? QStringLiteral("フォルダを追加") : QStringLiteral("ファイルを追加"));
+  dialog.setObjectName(QStringLiteral("AddPathsDialog"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setFileMode(folder ? QFileDialog::Directory : QFileDialog::ExistingFiles);
+  dialog.setFilter(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  if (dialog.exec() != QDialog::Accepted) return;
+  std::vector<std::string> paths;
+  for (const QString& chosen : dialog.selectedFiles()) paths.push_back(QFile::encodeName(chosen).toStdString());
+  if (!paths.empty()) emit pathsDropped(std::move(paths));
 }
 
 void MainWindow::closeWindow() {
@@ -121,6 +135,7 @@ void MainWindow::closeWindow() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  commitCellEditor();
   if (runState() == rsNormal) {
     std::string failure;
     try {

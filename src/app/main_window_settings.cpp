@@ -31,7 +31,10 @@ void MainWindow::applySettings(const Settings& settings) {
   resize(settings.width, settings.height);
   m_grid->verticalHeader()->setFixedWidth(settings.columnWidths[0]);
   for (int column = 1; column < kColumnCount; ++column) {
-    m_grid->setColumnWidth(column - 1, settings.columnWidths[static_cast<std::size_t>(column)]);
+    const auto at = static_cast<std::size_t>(column);
+    // A column whose width the user never set is wide enough for its whole title.
+    const int fitted = settings.columnWidthStored[at] ? 0 : m_grid->horizontalHeader()->sectionSizeHint(column - 1);
+    m_grid->setColumnWidth(column - 1, std::max(settings.columnWidths[at], fitted));
   }
   // The grid gets the stored height and the option group what remains, as after a drag.
   const int handle = m_splitter->handleWidth();

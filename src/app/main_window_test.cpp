@@ -319,7 +319,7 @@ TEST_F(MainWindowTest, ASaveErrorKeepsTheWindowOpenUntilExitWithoutSaving) {
   start();
   // A settings file whose folder is a regular file cannot be written, not even by root.
   folder.write("not a folder", "");
-  openWindow(MainWindow::Files{folder / "not a folder/tavisto.ini", {"e"}});
+  openWindow(MainWindow::Files{folder / "not a folder/tavisto.ini", {"e"}, folder.path()});
   window->close();
   EXPECT_FALSE(window->isClosed());
   ASSERT_EQ(errors.size(), 1u);

@@ -364,15 +364,58 @@ TEST_F(ProgramTest, WhatTheEditorLeavesInPlaceOfTheEditFileIsRefusedAtOnce) {
     writeSettings(writeEditor(c.editor), "AfterQuitJustChange=1\nExRunQuit=1\nConfilmNameEdit=1\n");
     folder.write("files/a", "a");
     auto program = start({QString::fromStdString(folder / "files/a")});
-    // The error box waits for an OK that no one gives on the offscreen platform; the message
-    // on standard error comes just before it.
-    const std::string errors = waitForError(*program, c.error, 10000);
+    // On the offscreen platform no box is shown: the start ends with the message.
+    ASSERT_TRUE(finishes(*program, 10000));
+    EXPECT_EQ(program->exitCode(), 1);
+    const std::string errors = program->readAllStandardError().toStdString();
     EXPECT_NE(errors.find(std::string("tavisto: ") + c.error), std::string::npos) << errors;
-    program->kill();
-    program->waitForFinished(5000);
     EXPECT_EQ(folder.read("files/a"), "a");
     EXPECT_FALSE(folder.exists("~tmp_old.txt"));
     ::unlink((folder / "~tmp.txt").c_str());
+  }
+}
+
+TEST_F(ProgramTest, OnAPlatformThatShowsNothingAStartErrorEndsAtOnceWithStatusOne) {
+  writeSettings("/no/such/editor --flag", "");
+  folder.write("files/a", "a");
+  auto program = start({QString::fromStdString(folder / "files/a")});
+  ASSERT_TRUE(finishes(*program, 5000)) << "the program waits on a box nobody can see";
+  EXPECT_EQ(program->exitCode(), 1);
+  const std::string errors = program->readAllStandardError().toStdString();
+  const std::string message = "tavisto: エディタの起動に失敗しました (";
+  const auto first = errors.find(message);
+  ASSERT_NE(first, std::string::npos) << errors;
+  EXPECT_EQ(errors.find(message, first + 1), std::string::npos) << "said twice: " << errors;
+}
+
+// The questions of a cycle take Cancel where no box can be shown, and say what they asked.
+TEST_F(ProgramTest, OnAPlatformThatShowsNothingAQuestionSaysWhatItAskedAndTakesCancel) {
+  struct Case {
+    const char* name;
+    const char* editor;
+    const char* options;
+    const char* asked;
+  };
+  const Case cases[] = {
+      {"the line-count warning", "sed -i '1d' \"$1\"", "AfterQuitJustChange=1\nConfilmNameEdit=1\n", "行数違い警告"},
+      {"the rename confirmation", kAppendX, "AfterQuitJustChange=1\n", "ファイル名更新確認"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeSettings(writeEditor(c.editor), c.options);
+    folder.write("files/a", "a");
+    folder.write("files/b", "b");
+    auto program = start({QString::fromStdString(folder / "files/a"), QString::fromStdString(folder / "files/b")});
+    const std::string errors = waitForError(*program, c.asked, 10000);
+    EXPECT_NE(errors.find(c.asked), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Cancel"), std::string::npos) << errors;
+    // Cancel keeps the program up, and nothing is renamed.
+    EXPECT_FALSE(program->waitForFinished(500));
+    program->kill();
+    program->waitForFinished(5000);
+    EXPECT_EQ(folder.read("files/a"), "a");
+    EXPECT_EQ(folder.read("files/b"), "b");
+    EXPECT_FALSE(folder.exists("files/a_x"));
   }
 }
 

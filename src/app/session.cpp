@@ -179,8 +179,8 @@ void Session::processEvents() {
   m_lastEventsProcessed = coarseMilliseconds();
 }
 
-bool Session::askOkCancel(std::string_view text, std::string_view caption) {
-  return m_view != nullptr && m_view->askOkCancel(text, caption);
+bool Session::askOkCancel(std::string_view text, std::string_view caption, DefaultAnswer preselected) {
+  return m_view != nullptr && m_view->askOkCancel(text, caption, preselected);
 }
 
 void Session::setBusyCursor(bool busy) {

@@ -73,7 +73,7 @@ class Session : public QObject, public UserInterface, public EditorHost, public 
   // UserInterface
   void setStatusText(std::string_view text) override;
   void processEvents() override;
-  bool askOkCancel(std::string_view text, std::string_view caption) override;
+  bool askOkCancel(std::string_view text, std::string_view caption, DefaultAnswer preselected) override;
   void showFailureReason(int row, std::string_view reason) override;
   void setBusyCursor(bool busy) override;
   bool option(Option option) const override;

@@ -80,7 +80,7 @@ TEST_F(SessionTest, OptionsAndTheEditorPathAreReadFromTheWindowWhenNeeded) {
   // Without a window nothing is ticked and every question is answered Cancel.
   session.setView(nullptr);
   EXPECT_FALSE(session.option(Option::ConfigNoDirEdit));
-  EXPECT_FALSE(session.askOkCancel("?", "?"));
+  EXPECT_FALSE(session.askOkCancel("?", "?", DefaultAnswer::Ok));
   EXPECT_EQ(session.currentEditorPath(), "");
 }
 

@@ -7,6 +7,7 @@
 #include "core/options.h"
 #include "core/undo_files.h"
 #include "core/undo_history.h"
+#include "core/user_interface.h"
 
 namespace tavisto {
 
@@ -35,8 +36,9 @@ class SessionView {
   /// Closes the window through its close handling; raises Error when the close handling
   /// fails (the window then stays open).
   virtual void closeWindow() = 0;
-  /// Asks an OK/Cancel question in an application-modal box; true for OK.
-  virtual bool askOkCancel(std::string_view text, std::string_view caption) = 0;
+  /// Asks an OK/Cancel question in an application-modal box with the given default button;
+  /// true for OK.
+  virtual bool askOkCancel(std::string_view text, std::string_view caption, DefaultAnswer preselected) = 0;
   /// Shows the error box.
   virtual void showError(std::string_view message) = 0;
   /// Lets the user choose one of the kept undo records (newest first) in a modal box; its

@@ -12,6 +12,9 @@ QString fromUtf8(std::string_view text) {
 
 StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
+  // A long text (the start text is one) takes a second line rather than being cut.
+  setWordWrap(true);
+  setMinimumHeight(2 * fontMetrics().lineSpacing());
   m_pending.setSingleShot(true);
   m_pending.setTimerType(Qt::PreciseTimer);
   connect(&m_pending, &QTimer::timeout, this, &StatusLine::showPending);

@@ -262,7 +262,7 @@ int LoadFromEditFile(Workspace& workspace) {
   const int lines = k - 1;
   const int entryCount = entries.rowCount() - 1;
   if (lines == entryCount) return 0;
-  if (ui.askOkCancel(lineCountWarning(entryCount, lines), kLineCountCaption)) return 0;
+  if (ui.askOkCancel(lineCountWarning(entryCount, lines), kLineCountCaption, DefaultAnswer::Cancel)) return 0;
   ui.setStatusText(kCancelledStatus);
   return -1;
 }

@@ -253,6 +253,7 @@ TEST_F(EditFileTest, FewerLinesThanEntriesAsksAndOkKeepsTheColumns) {
   EXPECT_EQ(LoadFromEditFile(workspace), 0);
   ASSERT_EQ(ui.questions.size(), 1u);
   EXPECT_EQ(ui.questions[0].caption, "行数違い警告");
+  EXPECT_EQ(ui.questions[0].preselected, DefaultAnswer::Cancel) << "Enter at the warning must not go on";
   EXPECT_EQ(ui.questions[0].text,
             "元の行数=3 後の行数=2  行数が違っているので、予想外の結果になるおそれがあります。続行しますか?");
   EXPECT_EQ(after(1), (Entry{"", "x"}));

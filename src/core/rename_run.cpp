@@ -242,7 +242,7 @@ int ExecuteRename(Workspace& workspace) {
   UserInterface& ui = workspace.ui;
   const RenamePlan plan(workspace);
   if (!ui.option(Option::ConfigConfilmNameEdit) &&
-      !ui.askOkCancel(confirmation(workspace, plan), "ファイル名更新確認")) {
+      !ui.askOkCancel(confirmation(workspace, plan), "ファイル名更新確認", DefaultAnswer::Ok)) {
     ui.setStatusText("処理中断 ( ファイル名更新確認に対する、ユーザによる中断 )");
     return 0;
   }

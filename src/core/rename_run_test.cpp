@@ -109,6 +109,7 @@ TEST_F(RenameRunTest, NoEntryChanged) {
   ASSERT_EQ(ui.questions.size(), 1u);
   EXPECT_EQ(ui.questions[0].text, "ファイル名を一括更新します。よろしいですか?");
   EXPECT_EQ(ui.questions[0].caption, "ファイル名更新確認");
+  EXPECT_EQ(ui.questions[0].preselected, DefaultAnswer::Ok);
   EXPECT_EQ(marks(), (std::vector<std::string>{kUnchanged, kUnchanged}));
   EXPECT_EQ(moveAttempts, 0);
   // A run that moves nothing leaves the last record as it was, and nothing beside it.

@@ -6,6 +6,9 @@
 
 namespace tavisto {
 
+/// The button of an OK/Cancel question that Enter presses.
+enum class DefaultAnswer { Ok, Cancel };
+
 /// What the core needs of the main window. The window owns the state behind it (the status
 /// line, the option ticks, the run-state word); the core reads it at the moment it needs it.
 class UserInterface {
@@ -16,8 +19,9 @@ class UserInterface {
   virtual void setStatusText(std::string_view text) = 0;
   /// Handles the pending window events; any handler of the window may run inside.
   virtual void processEvents() = 0;
-  /// Asks an OK/Cancel question in an application-modal box; true for OK.
-  virtual bool askOkCancel(std::string_view text, std::string_view caption) = 0;
+  /// Asks an OK/Cancel question in an application-modal box whose default button (the one
+  /// Enter presses) is preselected; Esc and the close box answer Cancel. True for OK.
+  virtual bool askOkCancel(std::string_view text, std::string_view caption, DefaultAnswer preselected) = 0;
   /// Tells why a row's move failed, right after its mark was written; the reason belongs to
   /// the row's mark and goes when the mark is replaced.
   virtual void showFailureReason(int row, std::string_view reason) = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <map>
 #include <string_view>
 #include <utility>
@@ -102,7 +103,10 @@ Settings readSettings(const IniFile& file, const std::vector<std::string>& defau
   settings.width = file.readInteger(kForm, "Main_Width", settings.width);
   settings.height = file.readInteger(kForm, "Main_Height", settings.height);
   for (std::size_t column = 0; column < kColumnNames.size(); ++column) {
-    settings.columnWidths[column] = file.readInteger(kForm, columnKey(column), settings.columnWidths[column]);
+    constexpr int kMissing = std::numeric_limits<int>::min();
+    const int stored = file.readInteger(kForm, columnKey(column), kMissing);
+    settings.columnWidthStored[column] = stored != kMissing;
+    if (stored != kMissing) settings.columnWidths[column] = stored;
   }
   settings.splitterTop = file.readInteger(kForm, "SPL_Main_Horizontal", settings.splitterTop);
   settings.windowState = file.readInteger(kForm, "WindowState", 0);

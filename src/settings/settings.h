@@ -23,6 +23,7 @@ struct Settings {
   int windowState = 0;  // 1 maximised, 2 minimised, anything else neither
   int left = 100, top = 100, width = 544, height = 399;
   std::array<int, kColumnCount> columnWidths = kDefaultColumnWidths;
+  std::array<bool, kColumnCount> columnWidthStored{};  // read only: whether the file held the width
   int splitterTop = 250;  // the grid's height: the splitter's distance from the client top
 };
 

@@ -40,6 +40,7 @@ void expectDefaults(const Settings& s) {
   EXPECT_EQ(s.width, 544);
   EXPECT_EQ(s.height, 399);
   EXPECT_EQ(s.columnWidths, (std::array<int, 6>{30, 100, 100, 100, 100, 100}));
+  EXPECT_EQ(s.columnWidthStored, (std::array<bool, 6>{}));
   EXPECT_EQ(s.splitterTop, 250);
 }
 
@@ -213,6 +214,7 @@ TEST(SettingsTest, ReadsFormKeysInAnyCaseWithBlanks) {
   EXPECT_EQ(s.left, 5);
   EXPECT_EQ(s.top, 16);
   EXPECT_EQ(s.columnWidths[5], 7);
+  EXPECT_EQ(s.columnWidthStored, (std::array<bool, 6>{false, false, false, false, false, true}));
   EXPECT_EQ(s.width, 544);
 }
 

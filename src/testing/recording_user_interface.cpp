@@ -9,8 +9,9 @@ void RecordingUserInterface::processEvents() {
   if (onProcessEvents) onProcessEvents();
 }
 
-bool RecordingUserInterface::askOkCancel(std::string_view text, std::string_view caption) {
-  questions.push_back({std::string(text), std::string(caption)});
+bool RecordingUserInterface::askOkCancel(std::string_view text, std::string_view caption,
+                                         DefaultAnswer preselected) {
+  questions.push_back({std::string(text), std::string(caption), preselected});
   if (answers.empty()) return true;
   bool answer = answers.front();
   answers.pop_front();

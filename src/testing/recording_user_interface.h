@@ -20,11 +20,12 @@ class RecordingUserInterface : public UserInterface {
   struct Question {
     std::string text;
     std::string caption;
+    DefaultAnswer preselected;
   };
 
   void setStatusText(std::string_view text) override;
   void processEvents() override;
-  bool askOkCancel(std::string_view text, std::string_view caption) override;
+  bool askOkCancel(std::string_view text, std::string_view caption, DefaultAnswer preselected) override;
   void showFailureReason(int row, std::string_view reason) override;
   void setBusyCursor(bool busy) override;
   bool option(Option which) const override;

@@ -2,9 +2,15 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "app/modal_boxes.h"
+#include "app/qt_translation.h"
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  tavisto::installQtTranslation(application);
+  // The tests answer every box with keys, as a user would, so the boxes show here too.
+  tavisto::showModalBoxesOnEveryPlatform(true);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -44,7 +44,7 @@ int main(int argc, char* argv[]) {
   for (const auto& name : names) folder.write(std::string("写真/") + name[0], "x");
   folder.write("写真/旅行メモ.txt", "x");
   tavisto::Session session(folder.path());
-  tavisto::MainWindow window({folder / "tavisto.ini", {"gedit --standalone"}}, session.model());
+  tavisto::MainWindow window({folder / "tavisto.ini", {"gedit --standalone"}, folder.path()}, session.model());
   tavisto::connectSession(session, window);
   tavisto::EntryList& entries = session.entries();
   entries.setRowCount(static_cast<int>(std::size(names)) + 1);

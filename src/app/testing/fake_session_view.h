@@ -23,7 +23,7 @@ class FakeSessionView : public SessionView {
     ++closes;
     if (onClose) onClose();
   }
-  bool askOkCancel(std::string_view text, std::string_view caption) override {
+  bool askOkCancel(std::string_view text, std::string_view caption, DefaultAnswer) override {
     questions.push_back(std::string(caption) + "|" + std::string(text));
     if (answers.empty()) return true;
     const bool answer = answers.front();

@@ -32,20 +32,19 @@ int main(int argc, char* argv[]) {
   QApplication application(qtArgc, argv);
 
   tavisto::TempFolder folder;
+  // The window as a new user first sees it: default size and column widths.
   folder.write("tavisto.ini",
-               "[BasicSetting]\nEditorPath_Item0=\"gedit --standalone\"\nEditorPath_Item1=\"kate --block\"\n"
-               "[Form]\nMain_Width=760\nMain_Height=360\nSPL_Main_Horizontal=220\nSTG_ColWidths_DIR_PATH=150\n"
-               "STG_ColWidths_FILE_NAME=130\nSTG_ColWidths_DIR_PATH_AFTER=120\nSTG_ColWidths_FILE_NAME_AFTER=150\n");
+               "[BasicSetting]\nEditorPath_Item0=\"gedit --standalone\"\nEditorPath_Item1=\"kate --block\"\n");
   tavisto::Session session(folder.path());
-  tavisto::MainWindow window({folder / "tavisto.ini", {"gedit --standalone"}}, session.model());
+  tavisto::MainWindow window({folder / "tavisto.ini", {"gedit --standalone"}, folder.path()}, session.model());
   tavisto::connectSession(session, window);
   tavisto::EntryList& entries = session.entries();
   const char* rows[][4] = {
-      {"/home/yuki/写真/", "IMG_0001.jpg", "2026-12-01 京都 001.jpg", "  ○"},
-      {"/home/yuki/写真/", "IMG_0002.jpg", "2026-12-01 京都 002.jpg", "  ○"},
-      {"/home/yuki/写真/", "IMG_0003.jpg", "IMG_0003.jpg", "  △変更無し"},
-      {"/home/yuki/写真/", "メモ.txt", "旅行メモ.txt", "×変更失敗"},
-      {"/home/yuki/写真/", "report draft.odt", "報告書 最終版.odt", "  ○"},
+      {"/srv/写真/", "IMG_0001.jpg", "京都 001.jpg", "  ○"},
+      {"/srv/写真/", "IMG_0002.jpg", "京都 002.jpg", "  ○"},
+      {"/srv/写真/", "IMG_0003.jpg", "IMG_0003.jpg", "  △変更無し"},
+      {"/srv/写真/", "メモ.txt", "旅行メモ.txt", "×変更失敗"},
+      {"/srv/写真/", "draft.odt", "報告書.odt", "  ○"},
   };
   entries.setRowCount(6);
   for (int row = 1; row <= 5; ++row) {

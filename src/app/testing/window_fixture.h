@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -37,7 +40,7 @@ class WindowFixture {
     session = std::make_unique<Session>(folder.path());
     modelTester = std::make_unique<QAbstractItemModelTester>(
         &session->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    openWindow(MainWindow::Files{folder / "tavisto.ini", {"editor-one", "editor-two", "editor-three"}});
+    openWindow(MainWindow::Files{folder / "tavisto.ini", {"editor-one", "editor-two", "editor-three"}, folder.path()});
   }
 
   /// A new window over the session, in place of the one before.
@@ -45,7 +48,11 @@ class WindowFixture {
     window.reset();
     window = std::make_unique<MainWindow>(std::move(files), session->model());
     connectSession(*session, *window);
-    window->setBoxes({[this](const QString& text, const QString& caption) {
+    if (realBoxes) {
+      activate();
+      return;
+    }
+    window->setBoxes({[this](const QString& text, const QString& caption, DefaultAnswer) {
                         questions.push_back(caption + "|" + text);
                         if (answers.empty()) return true;
                         bool answer = answers.front();
@@ -53,8 +60,50 @@ class WindowFixture {
                         return answer;
                       },
                       [this](const std::string& message) { errors.push_back(message); }});
+    activate();
+  }
+
+  void activate() {
     window->activateWindow();
     QApplication::setActiveWindow(window.get());
+  }
+
+  /// Runs answer on the first modal box or dialog that comes up, once it has the keyboard
+  /// focus, from inside its own event loop, as the user answers it. A box that does not come
+  /// within five seconds fails the test; one still open five seconds after is closed, so that
+  /// a wrong answer fails the test instead of hanging it.
+  void whenModalShows(std::function<void(QWidget* modal)> answer) {
+    auto* poll = new QTimer(window.get());
+    auto deadline = std::make_shared<QDeadlineTimer>(5000);
+    QObject::connect(poll, &QTimer::timeout, poll,
+                     [poll, deadline, answered = false, answer = std::move(answer)]() mutable {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (answered) {
+        if (modal == nullptr) {
+          poll->deleteLater();
+        } else if (deadline->hasExpired()) {
+          ADD_FAILURE() << "the modal box was not answered";
+          modal->close();
+          poll->deleteLater();
+        }
+        return;
+      }
+      if (deadline->hasExpired()) {
+        ADD_FAILURE() << "no modal box came up";
+        poll->deleteLater();
+        return;
+      }
+      if (modal == nullptr || !modal->isVisible()) return;
+      // A new box takes the focus as the window system activates it.
+      if (!modal->isAncestorOf(QApplication::focusWidget())) {
+        QApplication::setActiveWindow(modal);
+        return;
+      }
+      answered = true;
+      *deadline = QDeadlineTimer(5000);
+      answer(modal);
+    });
+    poll->start(20);
   }
 
   /// Handles events until the condition holds or five seconds have passed.
@@ -77,6 +126,7 @@ class WindowFixture {
   std::vector<QString> questions;
   std::vector<bool> answers;
   std::vector<std::string> errors;
+  bool realBoxes = false;  // the window's own boxes, answered with keys, in place of the recording ones
 };
 
 }  // namespace tavisto

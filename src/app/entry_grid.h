@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QTableView>
+
+namespace tavisto {
+
+/// The grid over the entry list. A command reads the cells at the moment it runs, so before
+/// it runs, the text typed into an open cell editor is written to its cell.
+class EntryGrid : public QTableView {
+  Q_OBJECT
+
+ public:
+  explicit EntryGrid(QWidget* parent = nullptr);
+
+  /// Writes the open cell editor's text to its cell and closes the editor, which opens again
+  /// on the current cell once the event loop runs; nothing when no editor is open. A text
+  /// the model refuses leaves the cell as it was.
+  void commitOpenEditor();
+};
+
+}  // namespace tavisto

@@ -1,0 +1,86 @@
+#include "app/entry_grid.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/testing/window_fixture.h"
+
+namespace tavisto {
+namespace {
+
+class EntryGridTest : public ::testing::Test, public WindowFixture {
+ protected:
+  /// Lists old.txt, puts the current cell on its new name, opens the cell editor with F2
+  /// and types a new name without Enter: the editor is still open.
+  QLineEdit* typeNewNameWithoutEnter(const char* typed) {
+    const std::string editor = writeEditor("editor.sh", "exit 0");
+    start("[BasicSetting]\nEditorPath_Item0=\"" + editor + "\"\nConfilmNameEdit=1\n");
+    folder.write("old.txt", "content");
+    session->runCommandLineCycle({folder / "old.txt"});
+    settle();
+    QTableView* grid = window->grid();
+    grid->setFocus();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 3)).center());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    auto* cellEditor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (cellEditor == nullptr) return nullptr;
+    QTest::keyClick(cellEditor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(cellEditor, typed);
+    return cellEditor;
+  }
+
+  QString cell(int row, int column) const {
+    return window->grid()->model()->index(row, column).data(Qt::DisplayRole).toString();
+  }
+};
+
+TEST_F(EntryGridTest, TextTypedIntoAnOpenCellCountsForTheCommandThatFollows) {
+  struct Case {
+    const char* name;
+    std::function<void(QWidget* focus)> command;
+    bool renamed;
+  };
+  const Case cases[] = {
+      {"F5", [](QWidget* focus) { QTest::keyClick(focus, Qt::Key_F5); }, true},
+      {"F10", [](QWidget* focus) { QTest::keyClick(focus, Qt::Key_F10); }, false},
+      {"the menu's 変更開始", [this](QWidget*) { window->action("NowEditStart")->trigger(); }, true},
+      {"closing the window", [this](QWidget*) { window->close(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QLineEdit* cellEditor = typeNewNameWithoutEnter("typed.txt");
+    ASSERT_NE(cellEditor, nullptr) << "F2 opened no cell editor";
+    ASSERT_EQ(cell(0, 3), "old.txt") << "the typed text reached the cell before the command";
+    c.command(cellEditor);
+    EXPECT_EQ(cell(0, 3), "typed.txt");
+    EXPECT_EQ(folder.exists("typed.txt"), c.renamed);
+    EXPECT_NE(folder.exists("old.txt"), c.renamed);
+    if (c.renamed) {
+      EXPECT_EQ(folder.read("typed.txt"), "content");
+      EXPECT_EQ(cell(0, 4), "  ○");
+      std::filesystem::remove(folder / "typed.txt");
+    }
+    EXPECT_TRUE(errors.empty());
+  }
+}
+
+TEST_F(EntryGridTest, TheCurrentCellHasItsEditorAgainAfterACommandShowingTheCellsNewText) {
+  QLineEdit* cellEditor = typeNewNameWithoutEnter("typed.txt");
+  ASSERT_NE(cellEditor, nullptr);
+  QTest::keyClick(cellEditor, Qt::Key_F5);
+  ASSERT_TRUE(folder.exists("typed.txt"));
+  ASSERT_TRUE(settleUntil([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }));
+  auto* reopened = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  EXPECT_EQ(reopened->text(), "typed.txt");
+  QTest::keyClick(reopened, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(reopened, "again.txt");
+  QTest::keyClick(reopened, Qt::Key_Return);
+  settle();  // Enter commits from the event loop
+  EXPECT_EQ(cell(0, 3), "again.txt");
+}
+
+}  // namespace
+}  // namespace tavisto
