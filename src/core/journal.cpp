@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/decimal_text.h"
 #include "core/file_error.h"
 #include "core/file_system.h"
 #include "core/name_text.h"
@@ -87,7 +88,34 @@ void Journal::record(std::string_view oldPath, std::string_view newPath) {
     m_old.size = oldSize;
     throwFileError(fs, error, kJournalWriteFailed);
   }
+  ++m_pairs;
   if (!m_inPlace) putInPlace();
+}
+
+void Journal::noteInFlight(std::string_view oldPath, std::string_view newPath) {
+  if (!m_inPlace || m_inFlightFailed) return;
+  FileSystem& fs = m_workspace.fs;
+  if (!m_inFlight) {
+    Opened<OutputFile> opened = fs.createFile(m_workspace.inFlightPath());
+    m_inFlight = std::move(opened.file);
+    if (!m_inFlight) {
+      m_inFlightFailed = true;
+      return;
+    }
+  }
+  // The number of moves recorded before this one ties the note to this record.
+  m_line.clear();
+  appendDecimal(m_line, m_pairs);
+  m_line += "\r\n";
+  appendJournalText(m_line, oldPath);
+  m_line += "\r\n";
+  appendJournalText(m_line, newPath);
+  m_line += "\r\n";
+  if (m_inFlight->truncate(0) != 0 || m_inFlight->write(m_line) != 0 || m_inFlight->flush() != 0) {
+    m_inFlightFailed = true;
+    m_inFlight->close();
+    fs.removeFile(m_workspace.inFlightPath());
+  }
 }
 
 void Journal::putInPlace() {
@@ -115,6 +143,10 @@ void Journal::finish() {
                    fs.syncFolder(m_workspace.programFolder),
                    m_keptHistory ? fs.syncFolder(m_workspace.undoHistoryFolder()) : 0}) {
     if (error == 0) error = next;
+  }
+  if (m_inFlight) {
+    m_inFlight->close();
+    fs.removeFile(m_workspace.inFlightPath());
   }
   if (error != 0) throwFileError(fs, error, kJournalWriteFailed);
 }

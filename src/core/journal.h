@@ -33,6 +33,12 @@ class Journal {
   /// or the pair cannot be put in place.
   void record(std::string_view oldPath, std::string_view newPath);
 
+  /// Notes the move about to be made, once the record is in place, in the program's in-flight
+  /// file: an undo load after the process was killed between that move and its record finds it
+  /// there (see LoadUndoFiles). Never raises: a note that cannot be written is left out, and
+  /// the record stays what it promises without it.
+  void noteInFlight(std::string_view oldPath, std::string_view newPath);
+
   /// Ends the record: with moves recorded, syncs both files and the program folder (and the
   /// history folder when a record was kept there) and closes them; without, removes the
   /// temporary pair. Raises Error when a file cannot be synced or closed.
@@ -51,6 +57,9 @@ class Journal {
   Side m_old;
   Side m_new;
   std::string m_line;
+  std::unique_ptr<OutputFile> m_inFlight;
+  bool m_inFlightFailed = false;
+  long long m_pairs = 0;  // the moves recorded
   bool m_inPlace = false;
   bool m_keptHistory = false;
   bool m_finished = false;

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "core/entry_list.h"
+#include "core/error.h"
 #include "core/rename_run.h"
 #include "core/undo_files.h"
 #include "core/workspace.h"
@@ -194,6 +196,25 @@ TEST_F(OrderSafeRunTest, ANameTakenDuringASwapLosesNothing) {
   ASSERT_NE(temporary, after.end());
   EXPECT_TRUE(temporary->first.starts_with(".~tavisto-"));
   EXPECT_EQ(fs.contents(kProgramFolder + "~tmp_new.txt"), kFiles + temporary->first + "\r\n");
+}
+
+// A run stopped between a move of a cycle and its record (here by a journal that cannot be
+// written, as a kill would stop it): the move noted in flight makes the undo exact all the
+// same. A run that ends leaves no note behind.
+TEST_F(OrderSafeRunTest, AMoveOfACycleStoppedBeforeItsRecordIsUndoneAllTheSame) {
+  addFiles({"a", "b", "c"});
+  setRenames({"a>b", "b>c", "c>a"});
+  fs.failWrites(kProgramFolder + "~tmp_old.next.txt", static_cast<int>(std::errc::no_space_on_device), 2);
+  EXPECT_THROW(ExecuteRename(workspace), Error);
+  EXPECT_EQ(fs.pathsUnder(kFiles).size(), 3u) << "every file under one name";
+  EXPECT_TRUE(fs.exists(kProgramFolder + "~tmp_inflight.txt"));
+  fs.failWrites(kProgramFolder + "~tmp_old.next.txt", 0, std::numeric_limits<int>::max());
+  undoInRowOrder();
+  EXPECT_EQ(contents(), (Contents{{"a", "a"}, {"b", "b"}, {"c", "c"}}));
+
+  setRenames({"a>b", "b>a"});
+  EXPECT_EQ(ExecuteRename(workspace), 0);
+  EXPECT_FALSE(fs.exists(kProgramFolder + "~tmp_inflight.txt"));
 }
 
 TEST_F(OrderSafeRunTest, ATemporaryNameThatCannotBeMadeFailsTheCycleAndMovesNothing) {

@@ -189,8 +189,10 @@ class RenameRun {
     m_journal.record(m_from, m_to);
   }
 
-  // Moves and journals the move at once; 0 or the error number.
+  // Moves a file of a cycle and journals the move at once; 0 or the error number. The move is
+  // noted as in flight first: a cycle's undo needs every one of its moves.
   int move(const std::string& from, const std::string& to) {
+    m_journal.noteInFlight(from, to);
     const int error = m_workspace.fs.moveFile(from, to);
     if (error == 0) m_journal.record(from, to);
     return error;

@@ -41,6 +41,12 @@ class Lines {
     m_bytes += line;
     m_ends.push_back(m_bytes.size());
   }
+  /// Drops every line after the first count.
+  void keepFirst(std::size_t count) {
+    if (count >= m_ends.size()) return;
+    m_bytes.resize(count == 0 ? 0 : m_ends[count - 1]);
+    m_ends.resize(count);
+  }
 
  private:
   std::string m_bytes;
@@ -96,11 +102,39 @@ Record readRecord(FileSystem& fs, const UndoRecord& record) {
   return read;
 }
 
+void loadRecord(Workspace& workspace, const UndoRecord& record, bool latest);
+
+// Whether the path names a file now, looked at without following a link at its end.
+bool isThere(PathProbe& probe, std::string_view path) {
+  return probe.look(folderPart(path), namePart(path)).state == PathFacts::State::Present;
+}
+
+// The move that a run noted as in flight belongs to the record when the run noted it after as
+// many moves as the record holds, and it was made when its old path is gone and its new path
+// is there: the run was killed between the move and its record. Such a move joins the record
+// as its last. A note that is missing, cut short or not this record's changes nothing.
+void addMoveInFlight(Workspace& workspace, Record& read) {
+  FileSystem& fs = workspace.fs;
+  Opened<InputFile> opened = fs.openFile(workspace.inFlightPath());
+  if (!opened.file) return;
+  Lines note = readLines(fs, *opened.file);
+  std::string moves;
+  appendDecimal(moves, static_cast<long long>(read.moves));
+  if (note.size() != 3 || note[0] != moves) return;
+  const std::unique_ptr<PathProbe> probe = fs.openPathProbe();
+  if (isThere(*probe, note[1]) || !isThere(*probe, note[2])) return;
+  read.olds.keepFirst(read.moves);
+  read.news.keepFirst(read.moves);
+  read.olds.add(note[1]);
+  read.news.add(note[2]);
+  ++read.moves;
+}
+
 }  // namespace
 
 void LoadUndoFiles(Workspace& workspace) {
   CompleteInterruptedSwap(workspace);
-  LoadUndoFiles(workspace, LatestUndoRecord(workspace));
+  loadRecord(workspace, LatestUndoRecord(workspace), true);
 }
 
 UndoSummary SummarizeUndoFiles(Workspace& workspace, const UndoRecord& record, int names) {
@@ -119,13 +153,18 @@ UndoSummary SummarizeUndoFiles(Workspace& workspace, const UndoRecord& record, i
   return summary;
 }
 
-void LoadUndoFiles(Workspace& workspace, const UndoRecord& record) {
+void LoadUndoFiles(Workspace& workspace, const UndoRecord& record) { loadRecord(workspace, record, false); }
+
+namespace {
+
+void loadRecord(Workspace& workspace, const UndoRecord& record, bool latest) {
   StepScope step(workspace);
   EntryList& entries = workspace.entries;
   UserInterface& ui = workspace.ui;
   FileSystem& fs = workspace.fs;
 
-  const Record read = readRecord(fs, record);
+  Record read = readRecord(fs, record);
+  if (latest) addMoveInFlight(workspace, read);
   const Lines& newLines = read.news;
   const Lines& oldLines = read.olds;
   const std::size_t moves = read.moves;
@@ -174,5 +213,7 @@ void LoadUndoFiles(Workspace& workspace, const UndoRecord& record) {
   if (entries.entryCount() > 1) entries.setRowCount(entries.rowCount() - 1);
   ui.setStatusText("Undoファイルからデータを読み込みました");
 }
+
+}  // namespace
 
 }  // namespace tavisto

@@ -310,6 +310,49 @@ TEST_F(UndoRoundTripTest, AKeptRecordLoadsAsTheLatestDoes) {
 
 // A run killed in the middle of swapping the undo files leaves them half moved; the next
 // load, listing or run completes the swap, so the record in place and the kept one are whole.
+// A move noted as in flight joins the latest record as its last move when the note belongs to
+// that record (written after as many moves as it holds) and the move was made (its old path
+// is gone, its new path is there); anything else about the note leaves the record as it is.
+TEST_F(UndoFilesTest, AMoveNotedInFlightJoinsTheLatestRecordWhenItWasMade) {
+  struct Case {
+    const char* what;
+    std::string note;
+    std::vector<std::string> files;  // what is in /d/ now
+    bool joins;
+  };
+  const std::vector<Case> cases = {
+      {"made, not recorded", "1\r\n/d/b\r\n/d/a\r\n", {"a", "tmp"}, true},
+      {"not made", "1\r\n/d/b\r\n/d/a\r\n", {"b", "tmp"}, false},
+      {"its new path gone too", "1\r\n/d/b\r\n/d/a\r\n", {"tmp"}, false},
+      {"another record's", "4\r\n/d/b\r\n/d/a\r\n", {"a", "tmp"}, false},
+      {"the record's own last move", "0\r\n/d/a\r\n/d/tmp\r\n", {"tmp"}, false},
+      {"cut short", "1\r\n/d/b\r\n/d/a", {"a", "tmp"}, false},
+      {"a line too many", "1\r\n/d/b\r\n/d/a\r\n/d/c\r\n", {"a", "tmp"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs.remove("/d");
+    for (const std::string& file : c.files) fs.addFile("/d/" + file, file);
+    writeUndo("/d/a\r\n", "/d/tmp\r\n");
+    write("~tmp_inflight.txt", c.note);
+    LoadUndoFiles(workspace);
+    if (c.joins) {
+      ASSERT_EQ(entries.rowCount(), 3);
+      EXPECT_EQ(row(1), (std::vector<std::string>{"1", "/d/", "a", "/d/", "b", ""}));
+      EXPECT_EQ(row(2), (std::vector<std::string>{"2", "/d/", "tmp", "/d/", "a", ""}));
+    } else {
+      ASSERT_EQ(entries.rowCount(), 2);
+      EXPECT_EQ(row(1), (std::vector<std::string>{"1", "/d/", "tmp", "/d/", "a", ""}));
+    }
+  }
+  // A kept record is not the latest: the note is not its.
+  write("~tmp_inflight.txt", "1\r\n/d/b\r\n/d/a\r\n");
+  fs.remove("/d");
+  fs.addFile("/d/a", "a");
+  LoadUndoFiles(workspace, UndoRecord{"kept", kProgramFolder + "~tmp_old.txt", kProgramFolder + "~tmp_new.txt"});
+  EXPECT_EQ(entries.rowCount(), 2);
+}
+
 TEST_F(UndoFilesTest, ASwapInterruptedByAKillIsCompleted) {
   const std::string stamp = "undo/20261215-101010-000";
   struct Case {

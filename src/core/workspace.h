@@ -36,6 +36,7 @@ struct Workspace {
   static constexpr std::string_view kNextUndoNew = "~tmp_new.next.txt";
   static constexpr std::string_view kUndoHistory = "undo";
   static constexpr std::string_view kLockFile = ".tavisto.lock";
+  static constexpr std::string_view kInFlight = "~tmp_inflight.txt";
 
   std::string editFilePath() const { return inProgramFolder(kEditFile); }
   std::string undoOldPath() const { return inProgramFolder(kUndoOld); }
@@ -46,6 +47,8 @@ struct Workspace {
   /// The folder that keeps the records that earlier runs replaced (with its trailing '/').
   std::string undoHistoryFolder() const { return inProgramFolder(kUndoHistory) + '/'; }
   std::string lockFilePath() const { return inProgramFolder(kLockFile); }
+  /// Where a rename run notes a move it is about to make (see Journal::noteInFlight).
+  std::string inFlightPath() const { return inProgramFolder(kInFlight); }
 
   /// Whether the path names one of the program's own files (the files above, anything in the
   /// history folder, ownFiles), which a rename run never moves. Paths are compared as text.

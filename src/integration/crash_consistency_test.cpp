@@ -214,9 +214,9 @@ TEST(CrashConsistencyTest, AKilledUndoRunIsUndoneFromTheHistory) {
 // An order-safe run of 20,000 files in 5,000 cycles of four (f0 takes f1's name, f1 f2's, f2 f3's
 // and f3 f0's), killed at random points: every file is under exactly one name (its old one, a
 // temporary one or its new one), replaying the journal gives where every file is but at most
-// the one in flight, and an undo load and run brings every file back. When the kill fell
-// between a move and its journal line, the unrecorded move holds a name that the undo of its
-// cycle needs: the files of that one cycle stay where they are, each under one name.
+// the one in flight, and an undo load and run brings every file back: a move of a cycle that
+// the kill kept out of the journal was noted as in flight, and the undo load finds it there.
+// (Only the run's very first move is made before its record is in place to note it.)
 TEST(CrashConsistencyTest, AKilledOrderSafeRunLeavesEveryFileOnceAndAnHonestJournal) {
   constexpr int kCycled = 20000;
   const std::string editor =
@@ -279,8 +279,8 @@ TEST(CrashConsistencyTest, AKilledOrderSafeRunLeavesEveryFileOnceAndAnHonestJour
       const std::string name = "files/f" + std::to_string(i);
       away += !folder.exists(name) || folder.read(name) != std::to_string(i);
     }
-    constexpr int kCycleLength = 4;
-    EXPECT_LE(away, kCycleLength * differences);
+    // The kill comes once the record is in place, after the run's first move.
+    EXPECT_EQ(away, 0);
   }
   EXPECT_GE(killedDuringTheRun, 3) << "the runs ended before they could be killed";
 }
