@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <optional>
-#include <random>
 #include <string>
 #include <thread>
 
@@ -20,6 +19,8 @@
 
 #ifdef TAVISTO_X11_TEST_EDITOR
 #include <xcb/xcb.h>
+
+#include "platform/testing/private_x_server.h"
 #endif
 
 namespace tavisto {
@@ -136,39 +137,6 @@ TEST_F(X11Windows, NothingIsFoundOnceDisplayIsUnset) {
   requestWindowClose(window, editor.pid());
   EXPECT_TRUE(editor.waitFor(5000));
 }
-
-// An X server of the test's own, for tests that act as the window manager: they change
-// the root, which would disturb other tests on the shared display.
-class PrivateXServer {
- public:
-  PrivateXServer() {
-    std::random_device random;
-    for (int attempt = 0; attempt < 5 && m_name.empty(); ++attempt) {
-      int number = 500 + static_cast<int>(random() % 2000);
-      std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-      if (access(socket.c_str(), F_OK) == 0) continue;
-      auto server = std::make_unique<ChildProcess>();
-      std::string name = ":" + std::to_string(number);
-      if (server->start({"Xvfb", name, "-screen", "0", "320x200x24", "-nolisten", "tcp", "-noreset"}) != 0) return;
-      for (int i = 0; i < 100 && access(socket.c_str(), F_OK) != 0; ++i) {
-        if (server->waitFor(50)) break;
-      }
-      if (access(socket.c_str(), F_OK) != 0 || server->hasEnded()) continue;
-      m_server = std::move(server);
-      m_name = name;
-    }
-  }
-  ~PrivateXServer() {
-    if (!m_server) return;
-    kill(m_server->pid(), SIGTERM);
-    m_server->waitFor(5000);
-  }
-  const std::string& name() const { return m_name; }
-
- private:
-  std::unique_ptr<ChildProcess> m_server;
-  std::string m_name;
-};
 
 xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
   auto* reply = xcb_intern_atom_reply(
