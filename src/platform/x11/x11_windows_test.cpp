@@ -94,22 +94,43 @@ TEST_F(X11Windows, TheWaitSeesTheWindowTheSearchFindsItAndTheRequestClosesIt) {
   requestWindowClose(window, editor.pid());
 }
 
-TEST_F(X11Windows, TheSearchSkipsAHiddenHelperWindowThatTakesNoCloseRequest) {
-  ChildProcess editor;
-  startEditor(editor, {"--helper-window"});
-  ASSERT_TRUE(waitForProcessWindow(editor, 10000));
-  requestWindowClose(findProcessWindow(editor.pid()), editor.pid());
-  ASSERT_TRUE(editor.waitFor(5000)) << "the close request went to the helper window";
-  EXPECT_EQ(m_folder.read("names.txt"), "closed-a\nclosed-b\n");
+// Toolkits make hidden windows beside the real one that carry the pid: the wait waits for
+// the real window, and the close request reaches it.
+TEST_F(X11Windows, TheWaitAndTheSearchPassOverHiddenWindowsOfTheEditor) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {
+      {"a helper window that takes no close request", {"--helper-window"}},
+      {"a leader that takes the close request and ignores it", {"--hidden-leader", "0"}},
+      {"such a leader, the real window 400 ms later", {"--hidden-leader", "400"}},
+      {"both hidden windows, the real window 400 ms later", {"--helper-window", "--hidden-leader", "400"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildProcess editor;
+    startEditor(editor, c.options);
+    ASSERT_TRUE(waitForProcessWindow(editor, 10000));
+    requestWindowClose(findProcessWindow(editor.pid()), editor.pid());
+    ASSERT_TRUE(editor.waitFor(5000)) << "the close request went to a hidden window";
+    EXPECT_EQ(m_folder.read("names.txt"), "closed-a\nclosed-b\n");
+  }
 }
 
+// A program that never shows a window: the work between looks (the window's events) runs
+// all through the wait, which ends as soon as the program does.
 TEST_F(X11Windows, TheWaitEndsWhenTheProcessEndsWithoutAWindow) {
   ChildProcess child;
-  ASSERT_EQ(child.start({"sleep", "0.2"}), 0);
+  ASSERT_EQ(child.start({"sleep", "0.5"}), 0);
   auto before = Clock::now();
-  EXPECT_FALSE(waitForProcessWindow(child, 10000));
-  EXPECT_LT(Clock::now() - before, milliseconds(5000));
+  std::vector<Clock::duration> looks;
+  EXPECT_FALSE(waitForProcessWindow(child, 10000, [&] { looks.push_back(Clock::now() - before); }));
+  EXPECT_LT(Clock::now() - before, milliseconds(1500));
   EXPECT_TRUE(child.hasEnded());
+  ASSERT_GE(looks.size(), 4u);
+  EXPECT_LT(looks.front(), milliseconds(200));
+  EXPECT_GT(looks.back(), milliseconds(350));
 }
 
 TEST_F(X11Windows, TheWaitEndsAtItsTimeOut) {
@@ -162,6 +183,22 @@ TEST(X11WindowsUnderAWindowManager, UseTheClientListAndCloseThroughTheRoot) {
   folder.write("names.txt", "a\n");
   ChildProcess editor;
   ASSERT_EQ(editor.start({TAVISTO_X11_TEST_EDITOR, "--no-delete", folder / "names.txt"}), 0);
+  // As a window manager does, map the window that the editor asks to have mapped.
+  bool mapped = false;
+  for (auto deadline = Clock::now() + milliseconds(5000); !mapped && Clock::now() < deadline;) {
+    xcb_generic_event_t* event = xcb_poll_for_event(manager);
+    if (event == nullptr) {
+      std::this_thread::sleep_for(milliseconds(10));
+      continue;
+    }
+    if ((event->response_type & 0x7F) == XCB_MAP_REQUEST) {
+      xcb_map_window(manager, reinterpret_cast<xcb_map_request_event_t*>(event)->window);
+      xcb_flush(manager);
+      mapped = true;
+    }
+    free(event);
+  }
+  ASSERT_TRUE(mapped);
   ASSERT_TRUE(waitForProcessWindow(editor, 10000));
   WindowId window = findProcessWindow(editor.pid());
   ASSERT_NE(window, 0u);
