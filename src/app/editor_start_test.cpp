@@ -24,21 +24,24 @@ TEST_F(WindowWhileTheEditorStarts, KeysAreHandledAndTheEditorsEndEndsTheWait) {
   start("[BasicSetting]\nEditorPath_Item0=\"" + editor + "\"\n");
   folder.write("a", "a");
 
-  // The user types into the editor path box while the editor starts.
+  // The user types into the editor path box while the editor starts (the status line says
+  // so), and the window takes the keys at once.
   QComboBox* box = window->editorPathBox();
-  QString statusAtKeys;
   QString textAfterKeys;
-  QTimer::singleShot(300, window.get(), [&] {
-    statusAtKeys = window->statusText();
+  QTimer keys;
+  QObject::connect(&keys, &QTimer::timeout, window.get(), [&] {
+    if (!textAfterKeys.isEmpty() || window->statusText() != "エディタを起動中...") return;
     QTest::keyClicks(box, "zz");
     textAfterKeys = box->currentText();
   });
+  keys.start(50);
   QElapsedTimer clock;
   clock.start();
   session->runCommandLineCycle({folder / "a"});
+  keys.stop();
 
-  EXPECT_EQ(statusAtKeys.toStdString(), "エディタを起動中...");
-  EXPECT_TRUE(textAfterKeys.endsWith("zz")) << textAfterKeys.toStdString();
+  EXPECT_TRUE(textAfterKeys.endsWith("zz")) << "no key was handled while the editor started: "
+                                            << textAfterKeys.toStdString();
   // The editor's end ended the wait, long before its time was up.
   EXPECT_LT(clock.elapsed(), 4000);
   EXPECT_EQ(session->entries().cell(FILE_NAME_AFTER, 1), "b");

@@ -1,6 +1,6 @@
-// The real executable under a real window manager (openbox, on an X server of the test's own):
-// the window's bounds in the settings file stay what they were over starts and closes, in the
-// normal, maximised and minimised states, whoever changed the state.
+// The real executable on an X server of the test's own, under a real window manager (openbox)
+// and without one: the window's bounds in the settings file stay what they were over starts
+// and closes, in the normal, maximised and minimised states, whoever changed the state.
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRect>
@@ -55,8 +55,7 @@ class WindowManagerTest : public ::testing::Test {
 
   void SetUp() override {
     m_server = std::make_unique<PrivateXServer>("1280x1024x24");
-    const std::string why = m_server->startOpenbox();
-    if (!why.empty()) GTEST_SKIP() << "needs Xvfb and openbox (scripts/setup-packages): " << why;
+    if (m_server->name().empty()) GTEST_SKIP() << "needs Xvfb (scripts/setup-packages)";
     m_display.emplace(m_server->name().c_str());
     m_x = xcb_connect(m_server->name().c_str(), nullptr);
     ASSERT_FALSE(xcb_connection_has_error(m_x));
@@ -77,8 +76,14 @@ class WindowManagerTest : public ::testing::Test {
     m_server.reset();
   }
 
-  /// Starts the program on the server and waits for its window, which the window manager
-  /// has taken (it is in the manager's list of clients).
+  /// Starts openbox on the server; why it could not, or an empty text.
+  std::string startOpenbox() {
+    const std::string why = m_server->startOpenbox();
+    m_framed = why.empty();
+    return why.empty() ? why : "needs openbox (scripts/setup-packages): " + why;
+  }
+
+  /// Starts the program on the server and waits for its window.
   void start() {
     m_program = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -90,9 +95,11 @@ class WindowManagerTest : public ::testing::Test {
     m_program->setWorkingDirectory(QString::fromStdString(folder.path()));
     m_program->start(QString::fromStdString(folder / "tavisto"), {});
     ASSERT_TRUE(m_program->waitForStarted(5000));
-    m_window = 0;
-    ASSERT_TRUE(waitUntil([&] { return (m_window = findProcessWindow(pid())) != 0; }))
-        << m_program->readAllStandardError().toStdString();
+    // The window is on the screen, or minimised there by the window manager.
+    ASSERT_TRUE(waitUntil([&] {
+      m_window = findProcessWindow(pid());
+      return m_window != 0 && (isViewable() || isIconic());
+    })) << m_program->readAllStandardError().toStdString();
   }
 
   /// Closes the window as its close box does and waits for the program to end; the window's
@@ -126,9 +133,11 @@ class WindowManagerTest : public ::testing::Test {
     return items;
   }
 
-  /// The window's bounds on the screen with the frame that the window manager put around it.
+  /// The window's bounds on the screen with the frame that the window manager put around it
+  /// (none without a window manager).
   std::optional<QRect> outerBounds() {
-    const std::vector<uint32_t> extents = property("_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);  // l, r, t, b
+    std::vector<uint32_t> extents = property("_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);  // l, r, t, b
+    if (!m_framed) extents.assign(4, 0);
     auto* geometry = xcb_get_geometry_reply(m_x, xcb_get_geometry(m_x, m_window), nullptr);
     auto* place = xcb_translate_coordinates_reply(m_x, xcb_translate_coordinates(m_x, m_window, m_root, 0, 0), nullptr);
     std::optional<QRect> bounds;
@@ -150,6 +159,13 @@ class WindowManagerTest : public ::testing::Test {
     const std::vector<uint32_t> states = property("_NET_WM_STATE", XCB_ATOM_ATOM);
     const auto has = [&](xcb_atom_t state) { return std::find(states.begin(), states.end(), state) != states.end(); };
     return has(atom("_NET_WM_STATE_MAXIMIZED_VERT")) && has(atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
+  }
+
+  bool isViewable() {
+    auto* attributes = xcb_get_window_attributes_reply(m_x, xcb_get_window_attributes(m_x, m_window), nullptr);
+    const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(attributes);
+    return viewable;
   }
 
   bool isIconic() {
@@ -183,22 +199,32 @@ class WindowManagerTest : public ::testing::Test {
   std::optional<DisplayVariable> m_display;  // for the program's window search and close request
   xcb_connection_t* m_x = nullptr;
   xcb_window_t m_root = 0;
+  bool m_framed = false;  // openbox runs
   std::unique_ptr<QProcess> m_program;
   WindowId m_window = 0;
 };
 
 TEST_F(WindowManagerTest, FiveStartsAndClosesKeepTheBoundsAndTheSplitter) {
-  for (int run = 1; run <= 5; ++run) {
-    SCOPED_TRACE("start " + std::to_string(run));
-    start();
-    EXPECT_TRUE(waitUntil([&] { return isAt(kOuter); }))
-        << "the frame is at " << outerBounds().value_or(QRect()).x() << "," << outerBounds().value_or(QRect()).y()
-        << " " << outerBounds().value_or(QRect()).width() << "x" << outerBounds().value_or(QRect()).height();
-    EXPECT_EQ(closeAndReadBounds(), std::string(kBounds) + " SPL_Main_Horizontal=200");
+  for (const bool underOpenbox : {false, true}) {
+    if (underOpenbox) {
+      const std::string why = startOpenbox();
+      if (!why.empty()) GTEST_SKIP() << why;
+    }
+    for (int run = 1; run <= 5; ++run) {
+      SCOPED_TRACE((underOpenbox ? "under openbox, start " : "without a window manager, start ") +
+                   std::to_string(run));
+      start();
+      EXPECT_TRUE(waitUntil([&] { return isAt(kOuter); }))
+          << "the frame is at " << outerBounds().value_or(QRect()).x() << "," << outerBounds().value_or(QRect()).y()
+          << " " << outerBounds().value_or(QRect()).width() << "x" << outerBounds().value_or(QRect()).height();
+      EXPECT_EQ(closeAndReadBounds(), std::string(kBounds) + " SPL_Main_Horizontal=200");
+    }
   }
 }
 
 TEST_F(WindowManagerTest, AMaximisedWindowKeepsItsNormalBoundsAndSplitter) {
+  const std::string why = startOpenbox();
+  if (!why.empty()) GTEST_SKIP() << why;
   // Maximised by the user, then closed.
   start();
   ASSERT_TRUE(waitUntil([&] { return isAt(kOuter); }));
@@ -220,6 +246,8 @@ TEST_F(WindowManagerTest, AMaximisedWindowKeepsItsNormalBoundsAndSplitter) {
 }
 
 TEST_F(WindowManagerTest, AMinimisedWindowKeepsItsNormalBoundsAndSplitter) {
+  const std::string why = startOpenbox();
+  if (!why.empty()) GTEST_SKIP() << why;
   // Minimised from the outside (as a taskbar does), then closed.
   start();
   ASSERT_TRUE(waitUntil([&] { return isAt(kOuter); }));
