@@ -43,7 +43,7 @@ void WindowBounds::keepNormalHeight(QWidget& part) {
 }
 
 int WindowBounds::normalPartHeight() const {
-  if (m_part == nullptr) return 0;
+  if (m_part.isNull()) return 0;
   return m_partHeight < 0 || (m_sized && isShownNormal()) ? m_part->height() : m_partHeight;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <functional>
 
@@ -34,8 +35,8 @@ class WindowBounds : public QObject {
   /// long as it has not been on the screen in that state since).
   QRect normalBounds() const;
 
-  /// Keeps, beside the bounds, the height of a part of the window (a widget inside it, which
-  /// outlives this object) in the window's normal state.
+  /// Keeps, beside the bounds, the height of a part of the window (a widget inside it) in the
+  /// window's normal state.
   void keepNormalHeight(QWidget& part);
 
   /// The part's height now while the window is in its normal state on the screen, or when it
@@ -52,7 +53,7 @@ class WindowBounds : public QObject {
 
   QWidget& m_window;
   QRect m_normal;
-  QWidget* m_part = nullptr;
+  QPointer<QWidget> m_part;
   int m_partHeight = -1;  // -1: not taken since place()
   bool m_sized = true;  // the stored outer size has been given to the framed window
   bool m_watchingHandle = false;
