@@ -22,6 +22,7 @@ namespace tavisto {
 
 class CloseHost;
 class StatusLine;
+class WindowBounds;
 struct Settings;
 
 /// The program's only window: the grid over the entry list's model, the editor path box with
@@ -129,6 +130,7 @@ class MainWindow : public QMainWindow, public SessionView {
   QPushButton* m_browse = nullptr;
   StatusLine* m_status = nullptr;
   QLabel* m_checkSummary = nullptr;
+  WindowBounds* m_bounds = nullptr;
   std::array<QAction*, kOptionCount> m_options{};
 };
 

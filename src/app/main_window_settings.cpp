@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include "app/main_window.h"
+#include "app/window_bounds.h"
 #include "settings/settings.h"
 
 namespace tavisto {
@@ -27,8 +28,24 @@ void MainWindow::applySettings(const Settings& settings) {
   }
   for (int i = 0; i < kOptionCount; ++i) m_options[static_cast<std::size_t>(i)]->setChecked(settings.options[static_cast<std::size_t>(i)]);
 
-  move(settings.left, settings.top);
-  resize(settings.width, settings.height);
+  // The grid gets the stored height and the option group what remains, as after a drag; again
+  // once the window has its stored outer size, which the frame may make known only later.
+  const int top = std::max(0, settings.splitterTop);
+  auto putSplitterBack = [this, top] {
+    m_splitter->setSizes({top, std::max(0, m_splitter->height() - top - m_splitter->handleWidth())});
+  };
+  // The state follows once the window has its normal bounds on the screen: a window manager
+  // that maximises a window before framing it would restore it to other bounds.
+  auto putStateBack = [this, putSplitterBack, state = settings.windowState] {
+    putSplitterBack();
+    if (state == 1) showMaximized();
+    if (state == 2) showMinimized();
+  };
+  if (m_bounds == nullptr) {
+    m_bounds = new WindowBounds(*this);
+    m_bounds->keepNormalHeight(*m_grid);
+  }
+  m_bounds->place(QRect(settings.left, settings.top, settings.width, settings.height), putStateBack);
   m_grid->verticalHeader()->setFixedWidth(settings.columnWidths[0]);
   for (int column = 1; column < kColumnCount; ++column) {
     const auto at = static_cast<std::size_t>(column);
@@ -36,23 +53,10 @@ void MainWindow::applySettings(const Settings& settings) {
     const int fitted = settings.columnWidthStored[at] ? 0 : m_grid->horizontalHeader()->sectionSizeHint(column - 1);
     m_grid->setColumnWidth(column - 1, std::max(settings.columnWidths[at], fitted));
   }
-  // The grid gets the stored height and the option group what remains, as after a drag.
-  const int handle = m_splitter->handleWidth();
-  const int total = m_splitter->height();
-  const int top = std::max(0, settings.splitterTop);
-  m_splitter->setSizes({top, std::max(0, total - top - handle)});
 
   show();
-  // The outer size includes the frame, which is known only once the window is shown.
-  const QRect frame = frameGeometry();
-  const QRect inner = geometry();
-  if (frame.size() != inner.size()) {
-    resize(settings.width - (frame.width() - inner.width()), settings.height - (frame.height() - inner.height()));
-  }
-  m_splitter->setSizes({top, std::max(0, m_splitter->height() - top - handle)});
-
-  if (settings.windowState == 1) showMaximized();
-  if (settings.windowState == 2) showMinimized();
+  putSplitterBack();
+  m_bounds->shown();
 }
 
 Settings MainWindow::collectSettings() {
@@ -61,26 +65,25 @@ Settings MainWindow::collectSettings() {
   for (int i = 0; i < m_editorPath->count(); ++i) settings.editorHistory.push_back(m_editorPath->itemText(i).toStdString());
   for (int i = 0; i < kOptionCount; ++i) settings.options[static_cast<std::size_t>(i)] = m_options[static_cast<std::size_t>(i)]->isChecked();
 
+  // The normal bounds and the grid's height (the splitter's top) of the normal window are
+  // saved, also for a maximised or minimised window.
+  const QRect bounds = m_bounds->normalBounds();
+  const int splitterTop = m_bounds->normalPartHeight();
   if (isMaximized()) {
     settings.windowState = 1;
     showNormal();
   } else if (isMinimized()) {
     settings.windowState = 2;
   }
-  // The normal bounds are saved, also for a maximised or minimised window.
-  const QRect bounds = (isMaximized() || isMinimized()) ? normalGeometry() : geometry();
-  const QRect frame = frameGeometry();
-  const int frameWidth = frame.width() - geometry().width();
-  const int frameHeight = frame.height() - geometry().height();
-  settings.left = isMinimized() ? bounds.left() : frame.left();
-  settings.top = isMinimized() ? bounds.top() : frame.top();
-  settings.width = bounds.width() + frameWidth;
-  settings.height = bounds.height() + frameHeight;
+  settings.left = bounds.left();
+  settings.top = bounds.top();
+  settings.width = bounds.width();
+  settings.height = bounds.height();
   settings.columnWidths[0] = m_grid->verticalHeader()->width();
   for (int column = 1; column < kColumnCount; ++column) {
     settings.columnWidths[static_cast<std::size_t>(column)] = m_grid->columnWidth(column - 1);
   }
-  settings.splitterTop = m_splitter->sizes().value(0);
+  settings.splitterTop = splitterTop;
   return settings;
 }
 

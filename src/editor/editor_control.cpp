@@ -41,8 +41,10 @@ void EditorControl::RunEditorCycle() {
   }
   m_host.updateEditorHistory();
 
-  // Not a moment of event handling until the editor has its window (or has ended).
-  waitForProcessWindow(editor, kReadyMilliseconds);
+  // The readiness wait: until the editor shows its window, ends, or the time is up. The
+  // window's events are handled meanwhile, as in the wait for the editor's end, so an editor
+  // that never shows an X11 window does not freeze the window.
+  waitForProcessWindow(editor, kReadyMilliseconds, [&ui] { ui.processEvents(); });
   if (WindowId window = findProcessWindow(editor.pid()); window != 0) {
     m_editorWindow = window;
     m_editorWindowPid = editor.pid();

@@ -19,8 +19,9 @@ class EditorControl {
 
   EditorControl(Workspace& workspace, EditorHost& host);
 
-  /// Starts the editor, waits for its end while the window's events are handled, then reads
-  /// the edit file back and, as the options ask, runs the rename run and closes the window.
+  /// Starts the editor, waits until it shows its window (at most kReadyMilliseconds, ending
+  /// at once when it ends) and then for its end, the window's events handled all along; then
+  /// reads the edit file back and, as the options ask, runs the rename run and closes the window.
   /// A stop through the run-state word (above rsNoSave at a poll) ends the wait without a
   /// read-back. Raises Error when the editor cannot be started; errors of the read-back,
   /// the rename run and the close pass through.

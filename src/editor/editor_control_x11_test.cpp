@@ -2,6 +2,9 @@
 
 #include <signal.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "core/error.h"
@@ -29,6 +32,9 @@ class EditorCycleOnX11 : public EditorCycleFixture {
     endAfterTest(x11Editor);
   }
   int x11EditorPid() const { return StoppableEditor{x11Editor}.pid(); }
+  /// Whether the wait for the editor's end runs (the window's events are handled in the
+  /// readiness wait before it too).
+  bool inEndWait() const { return ui.status() == "エディタの終了を待機中..."; }
 
   std::string x11Editor;
 
@@ -40,8 +46,10 @@ TEST_F(EditorCycleOnX11, TheWaitSeesTheWindowAndTheCloseAsksTheEditorToClose) {
   setEntries({"a", "b"});
   ui.setOption(Option::ConfigQuitEditorQuit, true);
   host.editorPath = "'" + x11Editor + "'";
+  bool closed = false;
   onPoll = [&] {
-    if (polls > 1) return;
+    if (!inEndWait() || closed) return;
+    closed = true;
     // The window came 300 ms after the start: the readiness wait waited for it.
     EXPECT_NE(control.editorWindow(), 0u);
     host.closeMainWindow();
@@ -59,12 +67,13 @@ TEST_F(EditorCycleOnX11, TheEditorWindowIsKeptUntilAnotherIsFoundAndClosedOnlyWi
   setEntries({"a"});
   host.editorPath = "'" + x11Editor + "'";
   onPoll = [&] {
-    if (polls == 1) control.GetDataFromEditorClick();
+    if (inEndWait()) control.GetDataFromEditorClick();
   };
   control.RunEditorCycle();
   const WindowId window = control.editorWindow();
   ASSERT_NE(window, 0u);
   const int pid = x11EditorPid();
+  onPoll = nullptr;
 
   // An editor without a window, and one that cannot start, leave it as it was.
   host.editorPath = sedEditor("plain", "s/^/x-/");
@@ -85,6 +94,46 @@ TEST_F(EditorCycleOnX11, TheEditorWindowIsKeptUntilAnotherIsFoundAndClosedOnlyWi
   EXPECT_EQ(program.read("~tmp.txt"), "closed-x-a\r\n");
   // Its window has gone; a later close does nothing.
   control.closeEditorWindow();
+}
+
+// A script, or a terminal editor without a terminal, never shows an X11 window: the window's
+// events are handled while the cycle waits for one, and its end ends that wait at once.
+TEST_F(EditorCycleOnX11, TheReadinessWaitHandlesTheWindowsEventsAndEndsWithTheEditor) {
+  setEntries({"a"});
+  host.editorPath = script("windowless", "sleep 0.6\nsed -i 's/^/x-/' \"$f\"\n");
+  std::vector<std::string> statusesAtPolls;
+  onPoll = [&] { statusesAtPolls.push_back(ui.status()); };
+  const auto before = std::chrono::steady_clock::now();
+
+  control.RunEditorCycle();
+
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(3000));
+  EXPECT_GE(std::count(statusesAtPolls.begin(), statusesAtPolls.end(), "エディタを起動中..."), 3);
+  EXPECT_EQ(afterNames(), (Strings{"x-a"}));
+  EXPECT_EQ(control.editorWindow(), 0u);
+}
+
+// An editor as GTK makes them: a hidden leader window that takes the close request and ignores
+// it, the real window 300 ms later. The cycle keeps the real window; the close reaches it.
+TEST_F(EditorCycleOnX11, TheCloseReachesTheRealWindowBesideAHiddenLeader) {
+  const std::string editor = script("leader editor", "echo $$ > \"$0.pid\"\nexec \"" TAVISTO_X11_TEST_EDITOR
+                                                     "\" --hidden-leader 300 \"$@\"\n");
+  endAfterTest(editor);
+  setEntries({"a"});
+  ui.setOption(Option::ConfigQuitEditorQuit, true);
+  host.editorPath = "'" + editor + "'";
+  bool closed = false;
+  onPoll = [&] {
+    if (!inEndWait() || closed) return;
+    closed = true;
+    host.closeMainWindow();
+    EXPECT_TRUE(waitUntilEnded(StoppableEditor{editor}.pid())) << "the close request went to the leader";
+  };
+
+  control.RunEditorCycle();
+
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(afterNames(), (Strings{"closed-a"}));
 }
 
 TEST_F(EditorCycleOnX11, NoWindowFoundNothingClosed) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace tavisto {
 
@@ -14,12 +15,19 @@ using WindowId = std::uint32_t;
 // process whose id its _NET_WM_PID holds. Without an X display (no DISPLAY, or none that
 // answers) no window is ever found and nothing is sent.
 
-/// The first top-level window, mapped or not, of the process; 0 when there is none.
+/// The top-level window of the process that the user sees and closes: of its windows, the
+/// first that is viewable (mapped, and its parents too) and takes WM_DELETE_WINDOW, else the
+/// first viewable one, else the first that takes WM_DELETE_WINDOW, else the first. Toolkits
+/// also make hidden windows with the pid (a client leader, which may take WM_DELETE_WINDOW
+/// and ignore it), which this passes over. 0 when the process has no window.
 WindowId findProcessWindow(int pid);
 
-/// Sleeps until the child has a top-level window, has ended, or the time has passed.
-/// Returns whether a window was seen; returns false at once without an X display.
-bool waitForProcessWindow(ChildProcess& child, int timeoutMilliseconds);
+/// Waits until the child has a viewable top-level window, has ended, or the time has passed.
+/// It looks every 50 ms; between looks the thread sleeps on the child, waking at once when
+/// it ends, and then runs betweenLooks when given (the window's event handling). Returns
+/// whether a viewable window was seen; returns false at once without an X display.
+bool waitForProcessWindow(ChildProcess& child, int timeoutMilliseconds,
+                          const std::function<void()>& betweenLooks = {});
 
 /// Asks the window to close as a click on its close box would: an ICCCM WM_DELETE_WINDOW
 /// message when the window takes it, else _NET_CLOSE_WINDOW through the root for the window

@@ -102,33 +102,53 @@ std::vector<xcb_window_t> topLevelWindows(Display& display) {
   return windows;
 }
 
-WindowId findWindow(Display& display, int pid) {
-  if (pid <= 0) return 0;
+struct FoundWindow {
+  xcb_window_t window = 0;
+  bool viewable = false;
+};
+
+FoundWindow findWindow(Display& display, int pid) {
+  if (pid <= 0) return {};
+  xcb_connection_t* connection = display.connection();
   xcb_atom_t pidAtom = display.atom("_NET_WM_PID");
   auto windows = topLevelWindows(display);
   // One round trip for all windows: ask for every pid first, then read the answers.
   std::vector<xcb_get_property_cookie_t> cookies;
   cookies.reserve(windows.size());
   for (auto window : windows) {
-    cookies.push_back(
-        xcb_get_property(display.connection(), 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1));
+    cookies.push_back(xcb_get_property(connection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1));
   }
   std::vector<xcb_window_t> owned;
   for (std::size_t i = 0; i < windows.size(); ++i) {
     auto value = display.propertyFromReply(cookies[i], XCB_ATOM_CARDINAL);
     if (value && !value->empty() && (*value)[0] == static_cast<uint32_t>(pid)) owned.push_back(windows[i]);
   }
-  if (owned.size() <= 1) return owned.empty() ? 0 : owned.front();
-  // Toolkits also make hidden helper windows (a client leader, a selection owner) that carry
-  // the pid but are never closed by the user: the first window that takes a close request
-  // is the editor's own, else the first of all.
+  if (owned.empty()) return {};
+
+  // The window the user sees and closes: viewable, and taking the close request.
   xcb_atom_t protocolsAtom = display.atom("WM_PROTOCOLS");
   xcb_atom_t deleteAtom = display.atom("WM_DELETE_WINDOW");
+  std::vector<xcb_get_window_attributes_cookie_t> attributeCookies;
+  std::vector<xcb_get_property_cookie_t> protocolCookies;
   for (auto window : owned) {
-    auto protocols = display.property(window, protocolsAtom, XCB_ATOM_ATOM);
-    if (protocols && std::find(protocols->begin(), protocols->end(), deleteAtom) != protocols->end()) return window;
+    attributeCookies.push_back(xcb_get_window_attributes(connection, window));
+    protocolCookies.push_back(xcb_get_property(connection, 0, window, protocolsAtom, XCB_ATOM_ATOM, 0, 64));
   }
-  return owned.front();
+  FoundWindow best;
+  int bestScore = -1;
+  for (std::size_t i = 0; i < owned.size(); ++i) {
+    auto attributes = own(xcb_get_window_attributes_reply(connection, attributeCookies[i], nullptr));
+    auto protocols = display.propertyFromReply(protocolCookies[i], XCB_ATOM_ATOM);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    const bool takesDelete =
+        protocols && std::find(protocols->begin(), protocols->end(), deleteAtom) != protocols->end();
+    const int score = (viewable ? 2 : 0) + (takesDelete ? 1 : 0);
+    if (score > bestScore) {
+      best = {owned[i], viewable};
+      bestScore = score;
+    }
+  }
+  return best;
 }
 
 }  // namespace
@@ -136,10 +156,11 @@ WindowId findWindow(Display& display, int pid) {
 WindowId findProcessWindow(int pid) {
   Display display;
   if (!display.connected()) return 0;
-  return findWindow(display, pid);
+  return findWindow(display, pid).window;
 }
 
-bool waitForProcessWindow(ChildProcess& child, int timeoutMilliseconds) {
+bool waitForProcessWindow(ChildProcess& child, int timeoutMilliseconds,
+                          const std::function<void()>& betweenLooks) {
   Display display;
   if (!display.connected()) return false;
   // Windows come without telling us (no window manager needed), so look again every
@@ -147,10 +168,11 @@ bool waitForProcessWindow(ChildProcess& child, int timeoutMilliseconds) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
   for (;;) {
-    if (findWindow(display, child.pid()) != 0) return true;
+    if (findWindow(display, child.pid()).viewable) return true;
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return false;
     if (child.waitFor(static_cast<int>(std::min<decltype(left)>(50, left)))) return false;
+    if (betweenLooks) betweenLooks();
   }
 }
 

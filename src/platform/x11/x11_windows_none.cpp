@@ -6,7 +6,7 @@ namespace tavisto {
 
 WindowId findProcessWindow(int) { return 0; }
 
-bool waitForProcessWindow(ChildProcess&, int) { return false; }
+bool waitForProcessWindow(ChildProcess&, int, const std::function<void()>&) { return false; }
 
 void requestWindowClose(WindowId, int) {}
 

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <optional>
-#include <random>
 #include <string>
 #include <thread>
 
@@ -20,6 +19,8 @@
 
 #ifdef TAVISTO_X11_TEST_EDITOR
 #include <xcb/xcb.h>
+
+#include "platform/testing/private_x_server.h"
 #endif
 
 namespace tavisto {
@@ -93,22 +94,42 @@ TEST_F(X11Windows, TheWaitSeesTheWindowTheSearchFindsItAndTheRequestClosesIt) {
   requestWindowClose(window, editor.pid());
 }
 
-TEST_F(X11Windows, TheSearchSkipsAHiddenHelperWindowThatTakesNoCloseRequest) {
-  ChildProcess editor;
-  startEditor(editor, {"--helper-window"});
-  ASSERT_TRUE(waitForProcessWindow(editor, 10000));
-  requestWindowClose(findProcessWindow(editor.pid()), editor.pid());
-  ASSERT_TRUE(editor.waitFor(5000)) << "the close request went to the helper window";
-  EXPECT_EQ(m_folder.read("names.txt"), "closed-a\nclosed-b\n");
+// Toolkits make hidden windows beside the real one that carry the pid: the wait waits for
+// the real window, and the close request reaches it.
+TEST_F(X11Windows, TheWaitAndTheSearchPassOverHiddenWindowsOfTheEditor) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {
+      {"a helper window that takes no close request", {"--helper-window"}},
+      {"a leader that takes the close request and ignores it", {"--hidden-leader", "0"}},
+      {"such a leader, the real window 400 ms later", {"--hidden-leader", "400"}},
+      {"both hidden windows, the real window 400 ms later", {"--helper-window", "--hidden-leader", "400"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildProcess editor;
+    startEditor(editor, c.options);
+    ASSERT_TRUE(waitForProcessWindow(editor, 10000));
+    requestWindowClose(findProcessWindow(editor.pid()), editor.pid());
+    ASSERT_TRUE(editor.waitFor(5000)) << "the close request went to a hidden window";
+    EXPECT_EQ(m_folder.read("names.txt"), "closed-a\nclosed-b\n");
+  }
 }
 
+// A program that never shows a window: the work between looks (the window's events) runs
+// all through the wait, which ends as soon as the program does.
 TEST_F(X11Windows, TheWaitEndsWhenTheProcessEndsWithoutAWindow) {
   ChildProcess child;
-  ASSERT_EQ(child.start({"sleep", "0.2"}), 0);
+  ASSERT_EQ(child.start({"sleep", "0.5"}), 0);
   auto before = Clock::now();
-  EXPECT_FALSE(waitForProcessWindow(child, 10000));
-  EXPECT_LT(Clock::now() - before, milliseconds(5000));
+  std::vector<bool> endedAtLook;
+  EXPECT_FALSE(waitForProcessWindow(child, 10000, [&] { endedAtLook.push_back(child.hasEnded()); }));
+  EXPECT_LT(Clock::now() - before, milliseconds(5000)) << "the wait ran to its time-out";
   EXPECT_TRUE(child.hasEnded());
+  ASSERT_GE(endedAtLook.size(), 4u);
+  EXPECT_FALSE(endedAtLook.front()) << "the work between looks ran while the program still ran";
 }
 
 TEST_F(X11Windows, TheWaitEndsAtItsTimeOut) {
@@ -137,39 +158,6 @@ TEST_F(X11Windows, NothingIsFoundOnceDisplayIsUnset) {
   EXPECT_TRUE(editor.waitFor(5000));
 }
 
-// An X server of the test's own, for tests that act as the window manager: they change
-// the root, which would disturb other tests on the shared display.
-class PrivateXServer {
- public:
-  PrivateXServer() {
-    std::random_device random;
-    for (int attempt = 0; attempt < 5 && m_name.empty(); ++attempt) {
-      int number = 500 + static_cast<int>(random() % 2000);
-      std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-      if (access(socket.c_str(), F_OK) == 0) continue;
-      auto server = std::make_unique<ChildProcess>();
-      std::string name = ":" + std::to_string(number);
-      if (server->start({"Xvfb", name, "-screen", "0", "320x200x24", "-nolisten", "tcp", "-noreset"}) != 0) return;
-      for (int i = 0; i < 100 && access(socket.c_str(), F_OK) != 0; ++i) {
-        if (server->waitFor(50)) break;
-      }
-      if (access(socket.c_str(), F_OK) != 0 || server->hasEnded()) continue;
-      m_server = std::move(server);
-      m_name = name;
-    }
-  }
-  ~PrivateXServer() {
-    if (!m_server) return;
-    kill(m_server->pid(), SIGTERM);
-    m_server->waitFor(5000);
-  }
-  const std::string& name() const { return m_name; }
-
- private:
-  std::unique_ptr<ChildProcess> m_server;
-  std::string m_name;
-};
-
 xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
   auto* reply = xcb_intern_atom_reply(
       connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
@@ -194,6 +182,22 @@ TEST(X11WindowsUnderAWindowManager, UseTheClientListAndCloseThroughTheRoot) {
   folder.write("names.txt", "a\n");
   ChildProcess editor;
   ASSERT_EQ(editor.start({TAVISTO_X11_TEST_EDITOR, "--no-delete", folder / "names.txt"}), 0);
+  // As a window manager does, map the window that the editor asks to have mapped.
+  bool mapped = false;
+  for (auto deadline = Clock::now() + milliseconds(5000); !mapped && Clock::now() < deadline;) {
+    xcb_generic_event_t* event = xcb_poll_for_event(manager);
+    if (event == nullptr) {
+      std::this_thread::sleep_for(milliseconds(10));
+      continue;
+    }
+    if ((event->response_type & 0x7F) == XCB_MAP_REQUEST) {
+      xcb_map_window(manager, reinterpret_cast<xcb_map_request_event_t*>(event)->window);
+      xcb_flush(manager);
+      mapped = true;
+    }
+    free(event);
+  }
+  ASSERT_TRUE(mapped);
   ASSERT_TRUE(waitForProcessWindow(editor, 10000));
   WindowId window = findProcessWindow(editor.pid());
   ASSERT_NE(window, 0u);

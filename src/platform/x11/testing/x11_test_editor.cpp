@@ -1,9 +1,11 @@
 // A tiny editor for tests: opens a top-level window carrying _NET_WM_PID and, when asked to
 // close through WM_DELETE_WINDOW, puts "closed-" before every line of its file and ends.
-//   x11_test_editor [--delay MS] [--no-delete] [--helper-window] FILE
+//   x11_test_editor [--delay MS] [--no-delete] [--helper-window] [--hidden-leader MS] FILE
 // --delay waits before the window is made; --no-delete leaves WM_DELETE_WINDOW out of the
 // window's protocols; --helper-window first makes a hidden window with the pid and no close
-// protocol, as toolkits do for their client leader.
+// protocol, as toolkits do for their client leader; --hidden-leader first makes a hidden
+// window with the pid that takes WM_DELETE_WINDOW and ignores it (as GTK's client leader
+// does), and makes the real window MS later.
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -24,6 +26,11 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
   return result;
 }
 
+void pause(int milliseconds) {
+  timespec span{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  nanosleep(&span, nullptr);
+}
+
 void markLines(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
@@ -38,6 +45,7 @@ int main(int argc, char** argv) {
   int delay = 0;
   bool takesDelete = true;
   bool helperWindow = false;
+  int leaderDelay = -1;  // -1: no hidden leader
   int i = 1;
   for (; i < argc - 1; ++i) {
     if (strcmp(argv[i], "--delay") == 0 && i + 1 < argc - 1) {
@@ -46,14 +54,13 @@ int main(int argc, char** argv) {
       takesDelete = false;
     } else if (strcmp(argv[i], "--helper-window") == 0) {
       helperWindow = true;
+    } else if (strcmp(argv[i], "--hidden-leader") == 0 && i + 1 < argc - 1) {
+      leaderDelay = atoi(argv[++i]);
     }
   }
   if (i != argc - 1) return 2;
   const std::string file = argv[argc - 1];
-  if (delay > 0) {
-    timespec pause{delay / 1000, (delay % 1000) * 1000000L};
-    nanosleep(&pause, nullptr);
-  }
+  if (delay > 0) pause(delay);
 
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(connection)) return 3;
@@ -69,6 +76,17 @@ int main(int argc, char** argv) {
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, helper, pidAtom, XCB_ATOM_CARDINAL, 32,
                         1, &pid);
+  }
+  if (leaderDelay >= 0) {
+    xcb_window_t leader = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, leader, screen->root, -100, -100, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, leader, pidAtom, XCB_ATOM_CARDINAL, 32,
+                        1, &pid);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, leader, protocols, XCB_ATOM_ATOM, 32,
+                        1, &deleteWindow);
+    xcb_flush(connection);
+    pause(leaderDelay);
   }
   xcb_window_t window = xcb_generate_id(connection);
   xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 200, 100, 0,
@@ -86,7 +104,9 @@ int main(int argc, char** argv) {
     bool close = false;
     if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
       auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
-      close = message->type == protocols && message->data.data32[0] == deleteWindow;
+      // Only the real window closes; the leader ignores the request.
+      close = message->window == window && message->type == protocols &&
+              message->data.data32[0] == deleteWindow;
     }
     free(event);
     if (close) {

@@ -1,0 +1,102 @@
+#include "app/window_bounds.h"
+
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace tavisto {
+
+namespace {
+
+bool isNormalState(const QWidget& window) {
+  return (window.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
+}
+
+}  // namespace
+
+WindowBounds::WindowBounds(QWidget& window) : QObject(&window), m_window(window) {
+  m_window.installEventFilter(this);
+}
+
+void WindowBounds::place(const QRect& outer, std::function<void()> whenSized) {
+  m_normal = outer;
+  m_partHeight = -1;
+  m_sized = false;
+  m_whenSized = std::move(whenSized);
+  m_window.move(outer.topLeft());
+  m_window.resize(outer.size());
+}
+
+void WindowBounds::shown() {
+  const bool framed = m_window.frameGeometry().size() != m_window.geometry().size();
+  if (!m_sized && framed && m_window.isVisible() && isNormalState(m_window)) return giveStoredSize();
+  update();
+}
+
+QRect WindowBounds::normalBounds() const {
+  return m_sized && isShownNormal() ? m_window.frameGeometry() : m_normal;
+}
+
+void WindowBounds::keepNormalHeight(QWidget& part) {
+  m_part = &part;
+  m_part->installEventFilter(this);
+}
+
+int WindowBounds::normalPartHeight() const {
+  if (m_part.isNull()) return 0;
+  return m_partHeight < 0 || (m_sized && isShownNormal()) ? m_part->height() : m_partHeight;
+}
+
+bool WindowBounds::isShownNormal() const {
+  const QWindow* handle = m_window.windowHandle();
+  return m_window.isVisible() && isNormalState(m_window) && handle != nullptr && handle->isExposed();
+}
+
+bool WindowBounds::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &m_window) {
+    switch (event->type()) {
+      case QEvent::Show:
+        // The native window exists from here on; its exposure tells when it is on the screen.
+        if (!m_watchingHandle && m_window.windowHandle() != nullptr) {
+          m_window.windowHandle()->installEventFilter(this);
+          m_watchingHandle = true;
+        }
+        break;
+      case QEvent::Move:
+      case QEvent::Resize:
+        update();
+        break;
+      default:
+        break;
+    }
+  } else if (watched == m_part) {
+    if (event->type() == QEvent::Resize && m_sized && isShownNormal()) m_partHeight = m_part->height();
+  } else if (event->type() == QEvent::Expose) {
+    update();
+  }
+  return false;
+}
+
+void WindowBounds::update() {
+  if (!isShownNormal()) return;
+  if (m_sized) {
+    m_normal = m_window.frameGeometry();
+    return;
+  }
+  // On the screen in the normal state, the window manager has framed the window (or there
+  // is no frame): the frame's size is known now.
+  giveStoredSize();
+}
+
+void WindowBounds::giveStoredSize() {
+  m_sized = true;
+  const QRect frame = m_window.frameGeometry();
+  const QRect inner = m_window.geometry();
+  const QSize size(m_normal.width() - (frame.width() - inner.width()),
+                   m_normal.height() - (frame.height() - inner.height()));
+  if (frame.topLeft() != m_normal.topLeft()) m_window.move(m_normal.topLeft());
+  if (inner.size() != size) m_window.resize(size);
+  if (m_whenSized) m_whenSized();
+}
+
+}  // namespace tavisto
