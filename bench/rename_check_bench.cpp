@@ -79,7 +79,7 @@ void BM_CheckWithTheDisk(benchmark::State& state) {
     const tavisto::RenamePlan plan(listed.workspace);
     tavisto::RenameCheck check(plan);
     const std::unique_ptr<tavisto::PathProbe> probe = listed.fs.openPathProbe();
-    check.lookOnDisk(*probe, plan.entryCount());
+    check.completeOnDisk(*probe);
     if (check.counts().moves != state.range(0)) state.SkipWithError("every row should move");
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

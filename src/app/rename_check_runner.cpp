@@ -57,14 +57,18 @@ void RenameCheckRunner::step() {
     if (!m_check->isComplete()) m_timer.start(0);
     return;
   }
-  QElapsedTimer clock;
-  clock.start();
-  while (!m_check->lookOnDisk(*m_probe, kRowsPerRead)) {
-    if (clock.elapsed() >= kSliceMs) {
-      m_timer.start(0);
-      return;
+  // The look-ups go in slices of a few milliseconds; the classification with what they found
+  // takes a slice of its own.
+  if (!m_check->hasLookedAtEverything()) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_check->hasLookedAtEverything() && clock.elapsed() < kSliceMs) {
+      m_check->lookOnDisk(*m_probe, kRowsPerRead);
     }
+    m_timer.start(0);
+    return;
   }
+  m_check->lookOnDisk(*m_probe, kRowsPerRead);
   m_probe.reset();
   m_wanted = false;
   emit checked();

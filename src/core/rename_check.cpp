@@ -40,6 +40,13 @@ RenameCheck::RenameCheck(const RenamePlan& plan) : m_plan(plan) {
 
 bool RenameCheck::lookOnDisk(PathProbe& probe, int rows) {
   if (m_complete) return true;
+  if (m_looked == m_movers.size()) {
+    indexByIdentity();
+    classify();
+    m_facts = {};
+    m_complete = true;
+    return true;
+  }
   m_facts.resize(m_movers.size());
   const std::size_t end = std::min(m_movers.size(), m_looked + static_cast<std::size_t>(std::max(rows, 1)));
   for (; m_looked < end; ++m_looked) {
@@ -49,12 +56,12 @@ bool RenameCheck::lookOnDisk(PathProbe& probe, int rows) {
     m_facts[m_looked].source = probe.look(from.folder, from.name);
     m_facts[m_looked].target = probe.look(to.folder, to.name);
   }
-  if (m_looked < m_movers.size()) return false;
-  indexByIdentity();
-  classify();
-  m_facts = {};
-  m_complete = true;
-  return true;
+  return false;
+}
+
+void RenameCheck::completeOnDisk(PathProbe& probe) {
+  while (!lookOnDisk(probe, static_cast<int>(m_movers.size()))) {
+  }
 }
 
 void RenameCheck::indexByBytes() {

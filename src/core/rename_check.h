@@ -34,10 +34,15 @@ class RenameCheck {
 
   explicit RenameCheck(const RenamePlan& plan);
 
-  /// Looks at the old and new paths of up to `rows` more moving rows; true once the check is
+  /// Looks at the old and new paths of up to `rows` more moving rows; once all were looked at,
+  /// the next call classifies every row again with what the disk said. True once the check is
   /// complete. Looking costs a look-up of two paths per moving row, in folders opened once.
   bool lookOnDisk(PathProbe& probe, int rows);
+  /// Looks at the disk for every row left and completes the check.
+  void completeOnDisk(PathProbe& probe);
   bool isComplete() const { return m_complete; }
+  /// Whether every moving row was looked at, so that the next lookOnDisk() classifies.
+  bool hasLookedAtEverything() const { return m_looked == m_movers.size(); }
 
   int entryCount() const { return static_cast<int>(m_kinds.size()) - 1; }
   RowCheck kind(int row) const { return m_kinds[static_cast<std::size_t>(row)]; }

@@ -230,7 +230,7 @@ TEST_F(RenameCheckTest, CountsProblemsByGroupAndFindsTheNextProblem) {
   const RenamePlan plan(workspace);
   RenameCheck check(plan);
   FakeProbe probe({"/f/a", "/f/b", "/f/c", "/f/d", "/f/e", "/f/f", "/f/h", "/f/x"}, false);
-  ASSERT_TRUE(check.lookOnDisk(probe, 100));
+  check.completeOnDisk(probe);
   const RenameCheck::Counts& counts = check.counts();
   EXPECT_EQ(counts.unchanged, 1);
   EXPECT_EQ(counts.moves, 1);
@@ -258,7 +258,7 @@ TEST_F(RenameCheckTest, AHundredThousandRowsWithOneConflictAtTheEnd) {
   RenameCheck check(plan);
   EXPECT_EQ(check.kind(kRows), K::DuplicateTarget);
   FakeProbe probe(disk, false);
-  ASSERT_TRUE(check.lookOnDisk(probe, kRows));
+  check.completeOnDisk(probe);
   EXPECT_EQ(check.counts().moves, kRows - 1);
   EXPECT_EQ(check.counts().problems, 1);
   EXPECT_EQ(check.nextProblem(0), kRows);

@@ -37,7 +37,7 @@ std::string confirmation(Workspace& workspace, const RenamePlan& plan) {
   std::string text(kConfirmText);
   RenameCheck check(plan);
   const std::unique_ptr<PathProbe> probe = workspace.fs.openPathProbe();
-  check.lookOnDisk(*probe, plan.entryCount());
+  check.completeOnDisk(*probe);
   const RenameCheck::Counts& counts = check.counts();
   if (counts.problems == 0) return text;
   const auto group = [&](ProblemGroup which) { return counts.groups[static_cast<std::size_t>(which)]; };
