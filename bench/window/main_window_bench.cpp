@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
@@ -184,6 +185,34 @@ void BM_LoadFromEditFile(benchmark::State& state) {
   runStep(state, [](tavisto::Workspace& w) { tavisto::LoadFromEditFile(w); });
 }
 BENCHMARK(BM_LoadFromEditFile)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The check before a rename run over the 100,000 entries, each given a new name: from the
+// change of the list to the summary of the complete check, through the window's event loop.
+// max_gap_ms is the longest slice in which the window handled no events.
+void BM_CheckInTheWindow(benchmark::State& state) {
+  Setup& s = setup();
+  tavisto::EntryList& entries = s.session->entries();
+  for (int row = 1; row <= entries.entryCount(); ++row) {
+    entries.setCell(tavisto::DIR_PATH_AFTER, row, entries.cellText(tavisto::DIR_PATH, row));
+    entries.setCell(tavisto::FILE_NAME_AFTER, row, std::string(entries.cell(tavisto::FILE_NAME, row)) + "_x");
+  }
+  QLabel* summary = s.window->checkSummary();
+  const auto complete = [&] { return !summary->text().isEmpty() && !summary->text().contains(QStringLiteral("確認中")); };
+  double maxGap = 0;
+  for (auto _ : state) {
+    const double ms = timedWithGaps(
+        [&] {
+          s.session->recheck();
+          summary->clear();
+          while (!complete()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        },
+        maxGap);
+    state.SetIterationTime(ms / 1000);
+  }
+  state.counters["max_gap_ms"] = maxGap;
+  if (!summary->text().startsWith(QStringLiteral("変更予定=100000 "))) state.SkipWithError("every row should move");
+}
+BENCHMARK(BM_CheckInTheWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Leaves the entries as the undo files give them, so it runs last.
 void BM_LoadUndoFiles(benchmark::State& state) {
