@@ -172,6 +172,12 @@ bool holdsJournalCodePoint(std::string_view path) {
 }
 
 void appendJournalText(std::string& line, std::string_view path) {
+  // Nearly every path holds none of the three bytes: three byte searches tell it quickly.
+  constexpr auto npos = std::string_view::npos;
+  if (path.find('\n') == npos && path.find('\r') == npos && path.find('\x1a') == npos) {
+    line += path;
+    return;
+  }
   std::size_t plain = 0;
   for (std::size_t i = path.find_first_of(std::string_view("\n\r\x1a", 3)); i != std::string_view::npos;
        i = path.find_first_of(std::string_view("\n\r\x1a", 3), i + 1)) {
