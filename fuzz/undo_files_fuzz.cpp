@@ -61,6 +61,23 @@ bool fitsOnOneLine(const std::string& path) {
                       [&path](const auto& journalled) { return path.find(journalled.second) != std::string::npos; });
 }
 
+// Whether the run refuses a new path without trying to move to it: a name (the last part of
+// the name cell) that is empty, "." or "..", a '/' typed into the name while only names are
+// edited, a NUL byte, a part over 255 bytes, or a path of 4,096 bytes or more.
+bool refusedNewPath(const std::string& path, std::string_view nameCell, bool withFolders) {
+  const std::size_t slash = nameCell.rfind('/');
+  const std::string_view last = slash == std::string_view::npos ? nameCell : nameCell.substr(slash + 1);
+  if (last.empty() || last == "." || last == "..") return true;
+  if (!withFolders && nameCell.find('/') != std::string_view::npos) return true;
+  if (path.find('\0') != std::string::npos || path.size() >= 4096) return true;
+  std::size_t part = 0;
+  for (char c : path) {
+    part = c == '/' ? 0 : part + 1;
+    if (part > 255) return true;
+  }
+  return false;
+}
+
 const std::string kCurrentFolder = "/current";
 
 // A journalled path as the undo load takes it: made absolute in the current folder.
@@ -135,8 +152,9 @@ std::vector<MemoryFileSystem::Move> checkRun(Workspace& workspace, MoveRecording
                                 pathOf(entries, withFolders ? DIR_PATH_AFTER : DIR_PATH, FILE_NAME_AFTER, row)};
     if (move.from == move.to) {
       expectedMarks.push_back(kUnchanged);
-    } else if (fitsOnOneLine(move.from) && fitsOnOneLine(move.to) && !workspace.isOwnFile(move.from) &&
-               !workspace.isOwnFile(move.to) && !fs.refuses(move)) {
+    } else if (!refusedNewPath(move.to, entries.cell(FILE_NAME_AFTER, row), withFolders) && fitsOnOneLine(move.from) &&
+               fitsOnOneLine(move.to) && !workspace.isOwnFile(move.from) && !workspace.isOwnFile(move.to) &&
+               !fs.refuses(move)) {
       expectedMarks.push_back(kDone);
       expectedMoves.push_back(std::move(move));
     } else {

@@ -24,6 +24,9 @@ class OutputFile {
   /// Drops what is not flushed yet and cuts the file back to its first size bytes, so that
   /// the next write lands right after them; 0 or an error number.
   virtual int truncate(long long size) = 0;
+  /// Flushes, then writes the bytes over the start of the file in one go, leaving whatever
+  /// lies beyond them; 0 or an error number.
+  virtual int overwriteStart(std::string_view bytes) = 0;
   /// Flushes and closes; 0 or an error number. Later calls do nothing.
   virtual int close() = 0;
 };

@@ -103,15 +103,21 @@ void Journal::noteInFlight(std::string_view oldPath, std::string_view newPath) {
       return;
     }
   }
-  // The number of moves recorded before this one ties the note to this record.
+  // The number of moves recorded before this one ties the note to this record; the last line
+  // gives the length of the three before it as read back (paths in their bytes). The note is
+  // written over the last one in one go, so the file may go on with the tail of a longer note
+  // before it, which the reader leaves alone.
   m_line.clear();
   appendDecimal(m_line, m_pairs);
+  const std::size_t lengthRead = m_line.size() + oldPath.size() + newPath.size() + 6;
   m_line += "\r\n";
   appendJournalText(m_line, oldPath);
   m_line += "\r\n";
   appendJournalText(m_line, newPath);
+  m_line += "\r\n#";
+  appendDecimal(m_line, static_cast<long long>(lengthRead));
   m_line += "\r\n";
-  if (m_inFlight->truncate(0) != 0 || m_inFlight->write(m_line) != 0 || m_inFlight->flush() != 0) {
+  if (m_inFlight->overwriteStart(m_line) != 0) {
     m_inFlightFailed = true;
     m_inFlight->close();
     fs.removeFile(m_workspace.inFlightPath());

@@ -118,9 +118,15 @@ void addMoveInFlight(Workspace& workspace, Record& read) {
   Opened<InputFile> opened = fs.openFile(workspace.inFlightPath());
   if (!opened.file) return;
   Lines note = readLines(fs, *opened.file);
-  std::string moves;
-  appendDecimal(moves, static_cast<long long>(read.moves));
-  if (note.size() != 3 || note[0] != moves) return;
+  // Count, old path, new path and "#" with the length of those three lines as read back; a
+  // longer note written before may go on after them.
+  if (note.size() < 4) return;
+  std::string expected;
+  appendDecimal(expected, static_cast<long long>(read.moves));
+  if (note[0] != expected) return;
+  expected = "#";
+  appendDecimal(expected, static_cast<long long>(note[0].size() + note[1].size() + note[2].size() + 6));
+  if (note[3] != expected) return;
   const std::unique_ptr<PathProbe> probe = fs.openPathProbe();
   if (isThere(*probe, note[1]) || !isThere(*probe, note[2])) return;
   read.olds.keepFirst(read.moves);

@@ -320,14 +320,18 @@ TEST_F(UndoFilesTest, AMoveNotedInFlightJoinsTheLatestRecordWhenItWasMade) {
     std::vector<std::string> files;  // what is in /d/ now
     bool joins;
   };
+  // A note: the moves recorded before it, the move, and "#" with the length of those lines.
+  const std::string made = "1\r\n/d/b\r\n/d/a\r\n#15\r\n";
   const std::vector<Case> cases = {
-      {"made, not recorded", "1\r\n/d/b\r\n/d/a\r\n", {"a", "tmp"}, true},
-      {"not made", "1\r\n/d/b\r\n/d/a\r\n", {"b", "tmp"}, false},
-      {"its new path gone too", "1\r\n/d/b\r\n/d/a\r\n", {"tmp"}, false},
-      {"another record's", "4\r\n/d/b\r\n/d/a\r\n", {"a", "tmp"}, false},
-      {"the record's own last move", "0\r\n/d/a\r\n/d/tmp\r\n", {"tmp"}, false},
-      {"cut short", "1\r\n/d/b\r\n/d/a", {"a", "tmp"}, false},
-      {"a line too many", "1\r\n/d/b\r\n/d/a\r\n/d/c\r\n", {"a", "tmp"}, false},
+      {"made, not recorded", made, {"a", "tmp"}, true},
+      {"with the tail of a longer note after it", made + "/d/c\r\n#19\r\n", {"a", "tmp"}, true},
+      {"not made", made, {"b", "tmp"}, false},
+      {"its new path gone too", made, {"tmp"}, false},
+      {"another record's", "4\r\n/d/b\r\n/d/a\r\n#15\r\n", {"a", "tmp"}, false},
+      {"the record's own last move", "0\r\n/d/a\r\n/d/tmp\r\n#17\r\n", {"tmp"}, false},
+      {"cut short", "1\r\n/d/b\r\n/d/a\r\n#15", {"a", "tmp"}, false},
+      {"without its length", "1\r\n/d/b\r\n/d/a\r\n", {"a", "tmp"}, false},
+      {"torn: its length does not fit", "1\r\n/d/b\r\n/d/ab\r\n#15\r\n", {"ab", "tmp"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -346,7 +350,7 @@ TEST_F(UndoFilesTest, AMoveNotedInFlightJoinsTheLatestRecordWhenItWasMade) {
     }
   }
   // A kept record is not the latest: the note is not its.
-  write("~tmp_inflight.txt", "1\r\n/d/b\r\n/d/a\r\n");
+  write("~tmp_inflight.txt", made);
   fs.remove("/d");
   fs.addFile("/d/a", "a");
   LoadUndoFiles(workspace, UndoRecord{"kept", kProgramFolder + "~tmp_old.txt", kProgramFolder + "~tmp_new.txt"});

@@ -82,6 +82,16 @@ class MemoryOutput : public OutputFile {
     m_bytes->resize(std::min(m_bytes->size(), static_cast<std::size_t>(size)));
     return 0;
   }
+  int overwriteStart(std::string_view bytes) override {
+    if (int error = flush()) return error;
+    if (m_faultError != 0 && m_goodWrites >= 0 && m_writes >= m_goodWrites) {
+      m_failed = true;
+      return m_faultError;
+    }
+    ++m_writes;
+    m_bytes->replace(0, std::min(m_bytes->size(), bytes.size()), bytes);
+    return 0;
+  }
   int close() override {
     if (m_closed) return 0;
     if (m_faultError != 0 && m_goodWrites < 0) m_failed = true;

@@ -54,6 +54,19 @@ class PosixOutputFile : public OutputFile {
     return ::lseek(m_fd, static_cast<off_t>(size), SEEK_SET) < 0 ? errno : 0;
   }
 
+  int overwriteStart(std::string_view bytes) override {
+    if (int error = flush()) return error;
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t written = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      done += static_cast<std::size_t>(written);
+    }
+    return 0;
+  }
+
   int close() override {
     if (m_fd < 0) return 0;
     int error = flush();

@@ -74,5 +74,20 @@ TEST(FileStreamsTest, OnlyARegularFileIsReadAndACreatedFileIsANewOne) {
   }
 }
 
+// Writing over the start keeps what lies beyond, writes what is buffered first, and grows the
+// file where the bytes are longer.
+TEST(FileStreamsTest, OverwritingTheStartKeepsTheRest) {
+  TempFolder folder;
+  Opened<OutputFile> opened = createOutputFile(folder / "f");
+  ASSERT_NE(opened.file, nullptr);
+  OutputFile& file = *opened.file;
+  EXPECT_EQ(file.write("abcdef"), 0);
+  EXPECT_EQ(file.overwriteStart("XY"), 0);
+  EXPECT_EQ(folder.read("f"), "XYcdef") << "on the disk at once, the buffered bytes first";
+  EXPECT_EQ(file.overwriteStart("0123456789"), 0);
+  EXPECT_EQ(folder.read("f"), "0123456789");
+  EXPECT_EQ(file.close(), 0);
+}
+
 }  // namespace
 }  // namespace tavisto
