@@ -73,7 +73,7 @@ int main(int argc, char* argv[]) {
     QTableView* grid = window.grid();
     const QModelIndex cell = grid->model()->index(3, 3);
     const QString tip = cell.data(Qt::ToolTipRole).toString();
-    const QPoint at = grid->viewport()->mapTo(&window, grid->visualRect(cell).bottomLeft() + QPoint(70, 8));
+    const QPoint at = grid->viewport()->mapTo(&window, grid->visualRect(cell).bottomLeft() + QPoint(-60, 8));
     QPainter painter(&picture);
     const QRect box = painter.fontMetrics().boundingRect(tip).adjusted(-6, -4, 6, 4).translated(at - QPoint(0, -12));
     painter.fillRect(box, QColor(255, 255, 225));

@@ -54,6 +54,12 @@ int main(int argc, char* argv[]) {
     entries.setCell(tavisto::FILE_NAME_AFTER, row, rows[row - 1][2]);
     entries.setCell(tavisto::EDIT_STATE, row, rows[row - 1][3]);
   }
+  // As after a rename run: the marks come last, on their own, and clear the check.
+  for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  for (int row = 1; row <= 5; ++row) {
+    entries.setCell(tavisto::EDIT_STATE, row, "");
+    entries.setCell(tavisto::EDIT_STATE, row, rows[row - 1][3]);
+  }
   session.setStatusText("処理完了 総数=5  変換エラー=1  成功=3  変更無し=1");
   for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
   window.grid()->clearSelection();
