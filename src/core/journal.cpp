@@ -92,36 +92,44 @@ void Journal::record(std::string_view oldPath, std::string_view newPath) {
   if (!m_inPlace) putInPlace();
 }
 
-void Journal::noteInFlight(std::string_view oldPath, std::string_view newPath) {
-  if (!m_inPlace || m_inFlightFailed) return;
+bool Journal::noteInFlight(const std::vector<Move>& moves, long long before) {
+  if (!m_inPlace || m_inFlightFailed) return false;
   FileSystem& fs = m_workspace.fs;
   if (!m_inFlight) {
     Opened<OutputFile> opened = fs.createFile(m_workspace.inFlightPath());
     m_inFlight = std::move(opened.file);
     if (!m_inFlight) {
       m_inFlightFailed = true;
-      return;
+      return false;
     }
   }
-  // The number of moves recorded before this one ties the note to this record; the last line
-  // gives the length of the three before it as read back (paths in their bytes). The note is
-  // written over the last one in one go, so the file may go on with the tail of a longer note
-  // before it, which the reader leaves alone.
+  // The first line ties the note to this record: the moves recorded before these, and how many
+  // these are. Then each move's two paths, and "#" with the length of all those lines as read
+  // back (paths in their bytes). The note is written over the last one in one go, so the file
+  // may go on with the tail of a longer note before it, which the reader leaves alone.
   m_line.clear();
-  appendDecimal(m_line, m_pairs);
-  const std::size_t lengthRead = m_line.size() + oldPath.size() + newPath.size() + 6;
+  appendDecimal(m_line, before);
+  m_line += ' ';
+  appendDecimal(m_line, static_cast<long long>(moves.size()));
+  std::size_t lengthRead = m_line.size() + 2;
   m_line += "\r\n";
-  appendJournalText(m_line, oldPath);
-  m_line += "\r\n";
-  appendJournalText(m_line, newPath);
-  m_line += "\r\n#";
+  for (const Move& move : moves) {
+    for (const std::string& path : {move.first, move.second}) {
+      appendJournalText(m_line, path);
+      m_line += "\r\n";
+      lengthRead += path.size() + 2;
+    }
+  }
+  m_line += '#';
   appendDecimal(m_line, static_cast<long long>(lengthRead));
   m_line += "\r\n";
   if (m_inFlight->overwriteStart(m_line) != 0) {
     m_inFlightFailed = true;
     m_inFlight->close();
     fs.removeFile(m_workspace.inFlightPath());
+    return false;
   }
+  return true;
 }
 
 void Journal::putInPlace() {

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tavisto {
 
@@ -33,11 +35,17 @@ class Journal {
   /// or the pair cannot be put in place.
   void record(std::string_view oldPath, std::string_view newPath);
 
-  /// Notes the move about to be made, once the record is in place, in the program's in-flight
-  /// file: an undo load after the process was killed between that move and its record finds it
-  /// there (see LoadUndoFiles). Never raises: a note that cannot be written is left out, and
-  /// the record stays what it promises without it.
-  void noteInFlight(std::string_view oldPath, std::string_view newPath);
+  /// A move as its old and new path.
+  using Move = std::pair<std::string, std::string>;
+  /// Notes the moves about to be made, in order, once the record is in place, in the program's
+  /// in-flight file: an undo load after the process was killed between one of them and its
+  /// record finds it there (see LoadUndoFiles). Never raises: a note that cannot be written is
+  /// left out, and the record stays what it promises without it.
+  /// `before` is the number of moves recorded before the first of them. True when the note is
+  /// written: there is none before the record is in place.
+  bool noteInFlight(const std::vector<Move>& moves, long long before);
+  /// The number of moves recorded so far.
+  long long recorded() const { return m_pairs; }
 
   /// Ends the record: with moves recorded, syncs both files and the program folder (and the
   /// history folder when a record was kept there) and closes them; without, removes the

@@ -121,57 +121,63 @@ class RenameRun {
 
   // The rows of a cycle, each row's new path being the next row's old path: the first row's
   // file steps aside under a temporary name, the others follow from the last row back, and the
-  // first one's file moves from its temporary name last.
+  // first one's file moves from its temporary name last. The cycle's moves are noted as in
+  // flight before the first of them.
   void cycle(const int* rows, std::size_t count) {
-    std::vector<Move> made;
+    std::vector<Journal::Move> moves;
+    std::vector<int> movedRows;
     paths(rows[0]);
+    moves.push_back({m_from, std::string()});
+    movedRows.push_back(rows[0]);
     const std::string firstTarget = m_to;
+    for (std::size_t i = count; i-- > 1;) {
+      paths(rows[i]);
+      moves.push_back({m_from, m_to});
+      movedRows.push_back(rows[i]);
+    }
+    moves.push_back({std::string(), firstTarget});
+    movedRows.push_back(rows[0]);
+
     showProgress(rows[0]);
-    std::string temporary;
-    int error = moveToTemporary(m_from, temporary);
-    if (error == 0) {
-      made.push_back({m_from, temporary});
-      for (std::size_t i = count; error == 0 && i-- > 1;) {
-        showProgress(rows[i]);
-        paths(rows[i]);
-        error = move(m_from, m_to);
-        if (error == 0) {
-          made.push_back({m_from, m_to});
-        } else {
-          m_failedRow = rows[i];
-        }
-      }
-      if (error == 0) {
-        showProgress(rows[0]);
-        error = move(temporary, firstTarget);
-        if (error != 0) m_failedRow = rows[0];
-      }
-    } else {
-      m_failedRow = rows[0];
+    const long long before = m_journal.recorded();
+    bool noted = false;
+    int error = moveToTemporary(moves, before, noted);
+    // The run's very first move puts its record in place: only then can the note follow.
+    if (error == 0 && !noted) m_journal.noteInFlight(moves, before);
+    std::size_t made = error == 0 ? 1 : 0;
+    for (; error == 0 && made < moves.size(); ++made) {
+      showProgress(movedRows[made]);
+      error = move(moves[made].first, moves[made].second);
+      if (error != 0) break;
     }
     if (error == 0) {
       for (std::size_t i = 0; i < count; ++i) done(rows[i]);
       return;
     }
+    const int failedRow = movedRows[made];
     // Back in reverse, journalled too, so that every file is under its old name again. A move
     // back that fails (another program took the name meanwhile) leaves that file where it is,
     // under a name the journal holds, and the others still go back.
-    for (std::size_t i = made.size(); i-- > 0;) move(made[i].to, made[i].from);
+    for (std::size_t i = made; i-- > 0;) move(moves[i].second, moves[i].first);
     const std::string reason = m_workspace.fs.moveErrorText(error);
-    for (std::size_t i = 0; i < count; ++i) failed(rows[i], rows[i] == m_failedRow ? std::string_view(reason) : kCycleUndone);
+    for (std::size_t i = 0; i < count; ++i) failed(rows[i], rows[i] == failedRow ? std::string_view(reason) : kCycleUndone);
   }
 
-  // Moves the file to a fresh name beside it, never onto an existing one.
-  int moveToTemporary(const std::string& from, std::string& temporary) {
+  // Moves the cycle's first file to a fresh name beside it, never onto an existing one; the
+  // name goes into the cycle's first and last move, and the moves are noted before each try.
+  int moveToTemporary(std::vector<Journal::Move>& moves, long long before, bool& noted) {
     static std::mt19937_64 random{std::random_device{}()};
     int error = 0;
     for (int attempt = 0; attempt < kTemporaryTries; ++attempt) {
-      temporary.assign(folderPart(from));
+      std::string& temporary = moves.front().second;
+      temporary.assign(folderPart(moves.front().first));
       temporary += kTemporaryStart;
       constexpr char kDigits[] = "0123456789abcdef";
       std::uint64_t bits = random();
       for (int digit = 0; digit < 12; ++digit, bits >>= 4) temporary += kDigits[bits & 15];
-      error = move(from, temporary);
+      moves.back().first = temporary;
+      noted = m_journal.noteInFlight(moves, before);
+      error = move(moves.front().first, temporary);
       if (error == 0 || !m_workspace.fs.isTaken(error)) return error;
     }
     return error;
@@ -189,10 +195,8 @@ class RenameRun {
     m_journal.record(m_from, m_to);
   }
 
-  // Moves a file of a cycle and journals the move at once; 0 or the error number. The move is
-  // noted as in flight first: a cycle's undo needs every one of its moves.
+  // Moves a file of a cycle and journals the move at once; 0 or the error number.
   int move(const std::string& from, const std::string& to) {
-    m_journal.noteInFlight(from, to);
     const int error = m_workspace.fs.moveFile(from, to);
     if (error == 0) m_journal.record(from, to);
     return error;
@@ -232,7 +236,6 @@ class RenameRun {
   std::string m_from;
   std::string m_to;
   std::string m_progress;
-  int m_failedRow = 0;
   int m_unchanged = 0;
   int m_successes = 0;
   int m_errors = 0;

@@ -104,35 +104,59 @@ Record readRecord(FileSystem& fs, const UndoRecord& record) {
 
 void loadRecord(Workspace& workspace, const UndoRecord& record, bool latest);
 
+// The value of a decimal number of up to 18 digits, or -1.
+long long decimalValue(std::string_view digits) {
+  if (digits.empty() || digits.size() > 18) return -1;
+  long long value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 // Whether the path names a file now, looked at without following a link at its end.
 bool isThere(PathProbe& probe, std::string_view path) {
   return probe.look(folderPart(path), namePart(path)).state == PathFacts::State::Present;
 }
 
-// The move that a run noted as in flight belongs to the record when the run noted it after as
-// many moves as the record holds, and it was made when its old path is gone and its new path
-// is there: the run was killed between the move and its record. Such a move joins the record
-// as its last. A note that is missing, cut short or not this record's changes nothing.
+// The moves a run noted as in flight belong to the record when the run noted them after k
+// moves and the record holds k + j of them, j fewer than were noted: the record lacks the
+// noted move j, which was made when its old path is gone and its new path is there (the run
+// was killed between the move and its record). Such a move joins the record as its last. A
+// note that is missing, cut short or not this record's changes nothing.
 void addMoveInFlight(Workspace& workspace, Record& read) {
   FileSystem& fs = workspace.fs;
   Opened<InputFile> opened = fs.openFile(workspace.inFlightPath());
   if (!opened.file) return;
   Lines note = readLines(fs, *opened.file);
-  // Count, old path, new path and "#" with the length of those three lines as read back; a
-  // longer note written before may go on after them.
+  // "k m", m pairs of lines, and "#" with the length of all those lines as read back; a longer
+  // note written before may go on after them.
   if (note.size() < 4) return;
-  std::string expected;
-  appendDecimal(expected, static_cast<long long>(read.moves));
-  if (note[0] != expected) return;
-  expected = "#";
-  appendDecimal(expected, static_cast<long long>(note[0].size() + note[1].size() + note[2].size() + 6));
-  if (note[3] != expected) return;
+  const std::string_view head = note[0];
+  const std::size_t blank = head.find(' ');
+  if (blank == std::string_view::npos) return;
+  const long long before = decimalValue(head.substr(0, blank));
+  const long long noted = decimalValue(head.substr(blank + 1));
+  if (before < 0 || noted < 1 || static_cast<std::size_t>(noted) > (note.size() - 2) / 2) return;
+  const std::size_t last = static_cast<std::size_t>(2 * noted + 1);
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < last; ++i) length += note[i].size() + 2;
+  std::string expected = "#";
+  appendDecimal(expected, static_cast<long long>(length));
+  if (note[last] != expected) return;
+  const long long missing = static_cast<long long>(read.moves) - before;
+  if (missing < 0 || missing >= noted) return;
+  const std::string_view from = note[static_cast<std::size_t>(1 + 2 * missing)];
+  const std::string_view to = note[static_cast<std::size_t>(2 + 2 * missing)];
   const std::unique_ptr<PathProbe> probe = fs.openPathProbe();
-  if (isThere(*probe, note[1]) || !isThere(*probe, note[2])) return;
+  if (isThere(*probe, from) || !isThere(*probe, to)) return;
+  const std::string fromPath(from);
+  const std::string toPath(to);
   read.olds.keepFirst(read.moves);
   read.news.keepFirst(read.moves);
-  read.olds.add(note[1]);
-  read.news.add(note[2]);
+  read.olds.add(fromPath);
+  read.news.add(toPath);
   ++read.moves;
 }
 

@@ -320,39 +320,44 @@ TEST_F(UndoFilesTest, AMoveNotedInFlightJoinsTheLatestRecordWhenItWasMade) {
     std::vector<std::string> files;  // what is in /d/ now
     bool joins;
   };
-  // A note: the moves recorded before it, the move, and "#" with the length of those lines.
-  const std::string made = "1\r\n/d/b\r\n/d/a\r\n#15\r\n";
+  // A note: the moves recorded before it and how many it notes, the noted moves, and "#" with
+  // the length of those lines. Here a swap after one move: b aside, a to b, then b to a; the
+  // record holds the first move (b to tmp), and the note's second move (a to b) is in flight.
+  const std::string notes = "0 3\r\n/d/b\r\n/d/tmp\r\n/d/a\r\n/d/b\r\n/d/tmp\r\n/d/a\r\n";
+  const std::string made = notes + "#" + std::to_string(notes.size() - 0) + "\r\n";
   const std::vector<Case> cases = {
-      {"made, not recorded", made, {"a", "tmp"}, true},
-      {"with the tail of a longer note after it", made + "/d/c\r\n#19\r\n", {"a", "tmp"}, true},
-      {"not made", made, {"b", "tmp"}, false},
+      {"made, not recorded", made, {"b", "tmp"}, true},
+      {"with the tail of a longer note after it", made + "/d/c\r\n#19\r\n", {"b", "tmp"}, true},
+      {"not made", made, {"a", "tmp"}, false},
       {"its new path gone too", made, {"tmp"}, false},
-      {"another record's", "4\r\n/d/b\r\n/d/a\r\n#15\r\n", {"a", "tmp"}, false},
-      {"the record's own last move", "0\r\n/d/a\r\n/d/tmp\r\n#17\r\n", {"tmp"}, false},
-      {"cut short", "1\r\n/d/b\r\n/d/a\r\n#15", {"a", "tmp"}, false},
-      {"without its length", "1\r\n/d/b\r\n/d/a\r\n", {"a", "tmp"}, false},
-      {"torn: its length does not fit", "1\r\n/d/b\r\n/d/ab\r\n#15\r\n", {"ab", "tmp"}, false},
+      {"another record's", "4" + made.substr(1), {"b", "tmp"}, false},
+      {"cut short", made.substr(0, made.size() - 2), {"b", "tmp"}, false},
+      {"without its length", notes, {"b", "tmp"}, false},
+      {"torn: its length does not fit", "0 3\r\n/d/b\r\n/d/tmp\r\n/d/ab\r\n/d/b\r\n/d/tmp\r\n/d/a\r\n#" +
+           std::to_string(notes.size()) + "\r\n", {"b", "tmp"}, false},
+      {"fewer moves than the record is past", "0 1\r\n/d/b\r\n/d/tmp\r\n#20\r\n", {"b", "tmp"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs.remove("/d");
     for (const std::string& file : c.files) fs.addFile("/d/" + file, file);
-    writeUndo("/d/a\r\n", "/d/tmp\r\n");
+    writeUndo("/d/b\r\n", "/d/tmp\r\n");
     write("~tmp_inflight.txt", c.note);
     LoadUndoFiles(workspace);
     if (c.joins) {
       ASSERT_EQ(entries.rowCount(), 3);
-      EXPECT_EQ(row(1), (std::vector<std::string>{"1", "/d/", "a", "/d/", "b", ""}));
-      EXPECT_EQ(row(2), (std::vector<std::string>{"2", "/d/", "tmp", "/d/", "a", ""}));
+      EXPECT_EQ(row(1), (std::vector<std::string>{"1", "/d/", "b", "/d/", "a", ""}));
+      EXPECT_EQ(row(2), (std::vector<std::string>{"2", "/d/", "tmp", "/d/", "b", ""}));
     } else {
       ASSERT_EQ(entries.rowCount(), 2);
-      EXPECT_EQ(row(1), (std::vector<std::string>{"1", "/d/", "tmp", "/d/", "a", ""}));
+      EXPECT_EQ(row(1), (std::vector<std::string>{"1", "/d/", "tmp", "/d/", "b", ""}));
     }
   }
   // A kept record is not the latest: the note is not its.
   write("~tmp_inflight.txt", made);
   fs.remove("/d");
-  fs.addFile("/d/a", "a");
+  fs.addFile("/d/b", "b");
+  fs.addFile("/d/tmp", "a");
   LoadUndoFiles(workspace, UndoRecord{"kept", kProgramFolder + "~tmp_old.txt", kProgramFolder + "~tmp_new.txt"});
   EXPECT_EQ(entries.rowCount(), 2);
 }
