@@ -1,10 +1,12 @@
 // The least a program can do for the whole renaming job, as the yardstick for the real one:
 // list the folder, write the names one per line (CR LF) into the edit file, run the editor on
 // it and wait, read the lines back, and move every changed name with renameat2 (never
-// replacing), appending the old and the new path to the two journal files, one write each.
-// No checks, no window, no per-item bookkeeping beyond the names themselves.
+// replacing), appending the old and the new path to the two journal files, one write each, so
+// that a kill loses at most the move in flight (crash-exact). With --buffered, the journal
+// lines are kept in memory and written once at the end instead: the floor of the job without
+// a crash-exact journal. No checks, no window, no per-item bookkeeping beyond the names.
 //
-//   e2e_baseline PROGRAM_FOLDER EDITOR FOLDER
+//   e2e_baseline [--buffered] PROGRAM_FOLDER EDITOR FOLDER
 //
 // The edit file and the journals are ~tmp.txt, ~tmp_old.txt and ~tmp_new.txt in
 // PROGRAM_FOLDER; FOLDER has no trailing '/'. Exit status 0 when every move succeeded.
@@ -42,8 +44,13 @@ void writeAll(int fd, const char* data, std::size_t size) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  const bool buffered = argc > 1 && std::string_view(argv[1]) == "--buffered";
+  if (buffered) {
+    --argc;
+    ++argv;
+  }
   if (argc != 4) {
-    std::fprintf(stderr, "usage: e2e_baseline PROGRAM_FOLDER EDITOR FOLDER\n");
+    std::fprintf(stderr, "usage: e2e_baseline [--buffered] PROGRAM_FOLDER EDITOR FOLDER\n");
     return 2;
   }
   const std::string program = std::string(argv[1]) + "/";
@@ -95,6 +102,8 @@ int main(int argc, char* argv[]) {
   if (oldJournal < 0 || newJournal < 0) return 2;
   std::string oldPath = folder;
   std::string newPath = folder;
+  std::string oldLines;
+  std::string newLines;
   int failures = 0;
   std::size_t at = 0;
   for (std::size_t i = 0; i + 1 < starts.size() && at < edited.size(); ++i) {
@@ -115,9 +124,16 @@ int main(int argc, char* argv[]) {
     }
     oldPath += "\r\n";
     newPath += "\r\n";
-    writeAll(oldJournal, oldPath.data(), oldPath.size());
-    writeAll(newJournal, newPath.data(), newPath.size());
+    if (buffered) {
+      oldLines += oldPath;
+      newLines += newPath;
+    } else {
+      writeAll(oldJournal, oldPath.data(), oldPath.size());
+      writeAll(newJournal, newPath.data(), newPath.size());
+    }
   }
+  writeAll(oldJournal, oldLines.data(), oldLines.size());
+  writeAll(newJournal, newLines.data(), newLines.size());
   ::close(oldJournal);
   ::close(newJournal);
   return failures == 0 ? 0 : 1;

@@ -1,9 +1,10 @@
 #!/bin/bash
-# The whole renaming job, end to end, against the least-work yardstick (e2e_baseline) and, when
-# moreutils is installed, vidir: N files in one folder, a command-line start with the folder,
+# The whole renaming job, end to end, against two least-work yardsticks (e2e_baseline: its
+# buffered floor, journal written once at the end, and its crash-exact form, each move's two
+# journal lines written at once) and, when moreutils is installed, vidir: N files in one folder, a command-line start with the folder,
 # an editor script that appends "_x" to every line (sed -i), the automatic change and quit.
 # The programs take turns, RUNS runs each, on a fresh folder each run; after every run all N
-# files must carry their new names. Prints medians, the ratio to the yardstick and the peak
+# files must carry their new names. Prints medians, the ratios to the yardsticks and the peak
 # memory (/usr/bin/time, Debian package "time"). Also times the start-up to a shown, idle
 # window beside an empty Qt window.
 #
@@ -54,7 +55,7 @@ timed() {
 }
 
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg); $runs runs each, medians"
-printf '%-10s %7s %10s %10s %7s %10s %10s %10s %7s %10s\n' place files base_s tavisto_s ratio tav_MiB base_MiB vidir_s ratio vidir_MiB
+printf '%-10s %7s %10s %10s %10s %7s %7s %10s %10s %10s %7s %10s\n' place files floor_s base_s tavisto_s /floor /base tav_MiB base_MiB vidir_s /base vidir_MiB
 
 for place in $places; do
   work=$(mktemp -d "$place/tavisto-e2e.XXXXXX")
@@ -79,8 +80,11 @@ InDirectory=1
   unset DISPLAY
 
   for n in $sizes; do
-    : > "$work/base" ; : > "$work/tav" ; : > "$work/vid"
+    : > "$work/floor" ; : > "$work/base" ; : > "$work/tav" ; : > "$work/vid"
     run_baseline() {
+      make_files "$files" "$n"
+      timed "$build/e2e_baseline" --buffered "$work/baseline" "$editor" "$files" >> "$work/floor"
+      check_renamed "$files" "$n" "e2e_baseline --buffered"
       make_files "$files" "$n"
       timed "$build/e2e_baseline" "$work/baseline" "$editor" "$files" >> "$work/base"
       check_renamed "$files" "$n" e2e_baseline
@@ -105,6 +109,7 @@ InDirectory=1
         0) run_vidir; run_baseline; run_tavisto ;;
       esac
     done
+    floor=$(cut -d' ' -f1 "$work/floor" | median)
     base=$(cut -d' ' -f1 "$work/base" | median)
     tav=$(cut -d' ' -f1 "$work/tav" | median)
     tavMem=$(cut -d' ' -f2 "$work/tav" | sort -n | tail -n 1)
@@ -116,8 +121,8 @@ InDirectory=1
     else
       vidCols=$(printf '%10s %7s %10s' - - -)
     fi
-    awk -v p="$fs" -v n="$n" -v b="$base" -v t="$tav" -v tm="$tavMem" -v bm="$baseMem" -v rest="$vidCols" \
-      'BEGIN { printf "%-10s %7d %10.3f %10.3f %6.2fx %10.1f %10.1f %s\n", p, n, b, t, t / b, tm / 1024, bm / 1024, rest }'
+    awk -v p="$fs" -v n="$n" -v f="$floor" -v b="$base" -v t="$tav" -v tm="$tavMem" -v bm="$baseMem" -v rest="$vidCols" \
+      'BEGIN { printf "%-10s %7d %10.3f %10.3f %10.3f %6.2fx %6.2fx %10.1f %10.1f %s\n", p, n, f, b, t, t / f, t / b, tm / 1024, bm / 1024, rest }'
   done
   rm -rf "$files"
 
