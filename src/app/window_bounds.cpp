@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
+#include <utility>
 
 namespace tavisto {
 
@@ -72,9 +73,25 @@ bool WindowBounds::eventFilter(QObject* watched, QEvent* event) {
   } else if (watched == m_part) {
     if (event->type() == QEvent::Resize && m_sized && isShownNormal()) m_partHeight = m_part->height();
   } else if (event->type() == QEvent::Expose) {
+    noteShownAgain();
     update();
   }
   return false;
+}
+
+void WindowBounds::noteShownAgain() {
+  const QWindow* handle = m_window.windowHandle();
+  if (handle == nullptr) return;
+  const bool minimised = (m_window.windowState() & Qt::WindowMinimized) != 0;
+  if (!handle->isExposed()) {
+    m_hiddenWhileMinimised = m_hiddenWhileMinimised || minimised;
+    return;
+  }
+  // Shown again while the window still takes itself for minimised: the window manager's
+  // change of state was read only after it had been undone, so the state never changed back.
+  if (std::exchange(m_hiddenWhileMinimised, false) && minimised) {
+    m_window.setWindowState(m_window.windowState() & ~Qt::WindowMinimized);
+  }
 }
 
 void WindowBounds::update() {

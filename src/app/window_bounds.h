@@ -49,6 +49,7 @@ class WindowBounds : public QObject {
  private:
   bool isShownNormal() const;
   void update();
+  void noteShownAgain();
   void giveStoredSize();
 
   QWidget& m_window;
@@ -57,6 +58,9 @@ class WindowBounds : public QObject {
   int m_partHeight = -1;  // -1: not taken since place()
   bool m_sized = true;  // the stored outer size has been given to the framed window
   bool m_watchingHandle = false;
+  // The window went off the screen while minimised: when it comes back, the window manager has
+  // shown it again, even where the state's change never reached the window.
+  bool m_hiddenWhileMinimised = false;
   std::function<void()> m_whenSized;
 };
 

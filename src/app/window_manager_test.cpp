@@ -28,22 +28,6 @@ namespace tavisto {
 namespace {
 
 // Looks at the condition every 20 ms for up to five seconds; whether it came to hold.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-// Slowed down by the sanitizers, a minimised window's remembered bounds and its restored state
-// come out differently (openbox's placement and the state changes race the program's own
-// steps); not understood yet, and a matter of timing, not of memory.
-constexpr const char* kNotUnderSanitizers = "not run in the sanitizer build: minimising races the slowed program there";
-
 template <typename Condition>
 bool waitUntil(Condition condition) {
   for (QDeadlineTimer deadline(5000); !condition(); QThread::msleep(20)) {
@@ -270,7 +254,6 @@ TEST_F(WindowManagerTest, AMaximisedWindowKeepsItsNormalBoundsAndSplitter) {
 }
 
 TEST_F(WindowManagerTest, AMinimisedWindowKeepsItsNormalBoundsAndSplitter) {
-  if (kSanitized) GTEST_SKIP() << kNotUnderSanitizers;
   const std::string why = startOpenbox();
   if (!why.empty()) GTEST_SKIP() << why;
   // Minimised from the outside (as a taskbar does), then closed.
@@ -286,11 +269,9 @@ TEST_F(WindowManagerTest, AMinimisedWindowKeepsItsNormalBoundsAndSplitter) {
   EXPECT_EQ(closeAndReadBounds(), std::string("WindowState=2 ") + kBounds + " SPL_Main_Horizontal=200");
 }
 
-// Known fault, not fixed yet: now and then the program still takes itself for minimised after
-// openbox has shown it again, and saves WindowState=2 (the bounds are right). Until it is
-// fixed, the test is skipped rather than left to fail at random.
+// Shown again by the window manager, a window started minimised takes itself for shown even
+// where its state's change reached it only after it had been undone.
 TEST_F(WindowManagerTest, AWindowStartedMinimisedAndBroughtBackClosesNormal) {
-  GTEST_SKIP() << "known fault: a window started minimised and restored by openbox may still save WindowState=2";
   const std::string why = startOpenbox();
   if (!why.empty()) GTEST_SKIP() << why;
   folder.write("tavisto.ini", "[Form]\nWindowState=2\nMain_Left=120\nMain_Top=90\nMain_Width=600\nMain_Height=420\n"
