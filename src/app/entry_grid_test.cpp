@@ -32,6 +32,15 @@ class EntryGridTest : public ::testing::Test, public WindowFixture {
     return cellEditor;
   }
 
+  // Opens a menu of the menu bar with Alt and its letter, as the user does from the focused
+  // widget, then picks the item by its letter in the menu that opened.
+  void chooseFromMenu(QWidget* focus, Qt::Key menu, Qt::Key item) {
+    QTest::keyClick(focus, menu, Qt::AltModifier);
+    ASSERT_TRUE(settleUntil([] { return QApplication::activePopupWidget() != nullptr; })) << "no menu opened";
+    QTest::keyClick(QApplication::activePopupWidget(), item);
+    settle();
+  }
+
   QString cell(int row, int column) const {
     return window->grid()->model()->index(row, column).data(Qt::DisplayRole).toString();
   }
@@ -46,8 +55,8 @@ TEST_F(EntryGridTest, TextTypedIntoAnOpenCellCountsForTheCommandThatFollows) {
   const Case cases[] = {
       {"F5", [](QWidget* focus) { QTest::keyClick(focus, Qt::Key_F5); }, true},
       {"F10", [](QWidget* focus) { QTest::keyClick(focus, Qt::Key_F10); }, false},
-      {"the menu's 変更開始", [this](QWidget*) { window->action("NowEditStart")->trigger(); }, true},
-      {"closing the window", [this](QWidget*) { window->close(); }, false},
+      {"the menu's 変更開始", [this](QWidget* focus) { chooseFromMenu(focus, Qt::Key_R, Qt::Key_E); }, true},
+      {"closing the window from the menu", [this](QWidget* focus) { chooseFromMenu(focus, Qt::Key_F, Qt::Key_X); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

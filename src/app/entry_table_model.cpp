@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/utf8_text.h"
 #include "core/name_text.h"
 
 namespace tavisto {
@@ -15,8 +16,7 @@ namespace {
 // A cell shows the text of its bytes: bytes that are not UTF-8, and line breaks, tabs and
 // byte 26, as private-use characters that its editor keeps.
 QString shown(std::string_view bytes) {
-  const std::string text = nameText(bytes);
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  return fromUtf8Text(nameText(bytes));
 }
 
 // A tint laid over the theme's own background, so that the theme's text stays readable on it in
@@ -77,8 +77,7 @@ QVariant EntryTableModel::note(Column column, int row, int role) const {
   const RowCheck kind = m_rowChecks[static_cast<std::size_t>(row)];
   if (role == Qt::BackgroundRole) return isProblem(kind) ? QVariant(problemTint(kind)) : QVariant();
   if (kind == RowCheck::Unchanged) return {};
-  const std::string_view text = rowCheckText(kind);
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  return fromUtf8Text(rowCheckText(kind));
 }
 
 void EntryTableModel::setRowChecks(std::vector<RowCheck> kinds) {

@@ -26,6 +26,7 @@
 #include "app/modal_boxes.h"
 #include "app/status_line.h"
 #include "app/undo_history_dialog.h"
+#include "app/utf8_text.h"
 #include "core/error.h"
 
 namespace tavisto {
@@ -41,10 +42,6 @@ struct OptionItem {
   const char* caption;
   QKeySequence shortcut;
 };
-
-QString fromBytes(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 void useJapaneseGothic(QWidget* window) {
   const QStringList families = QFontDatabase::families();
@@ -258,7 +255,7 @@ QString MainWindow::statusText() const { return m_status->statusText(); }
 
 void MainWindow::showStatusText(std::string_view text) { m_status->setStatusText(text); }
 
-void MainWindow::showCheckSummary(std::string_view summary) { m_checkSummary->setText(fromBytes(summary)); }
+void MainWindow::showCheckSummary(std::string_view summary) { m_checkSummary->setText(fromUtf8Text(summary)); }
 
 // The grid's column of the edited names: the model's columns start at the list's folder column.
 constexpr int kFirstAfterColumn = 3;
@@ -278,7 +275,7 @@ void MainWindow::goToEntryRow(int row) {
 }
 
 bool MainWindow::askOkCancel(std::string_view text, std::string_view caption, DefaultAnswer preselected) {
-  return m_boxes.askOkCancel(fromBytes(text), fromBytes(caption), preselected);
+  return m_boxes.askOkCancel(fromUtf8Text(text), fromUtf8Text(caption), preselected);
 }
 
 void MainWindow::showError(std::string_view message) { m_boxes.showError(std::string(message)); }

@@ -7,6 +7,7 @@
 
 #include "app/entry_table_model.h"
 #include "app/rename_check_runner.h"
+#include "app/utf8_text.h"
 #include "app/session_view.h"
 #include "core/edit_file.h"
 #include "core/error.h"
@@ -41,7 +42,6 @@ class CommandScope {
   int& m_count;
 };
 
-QString fromBytes(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 
@@ -165,7 +165,7 @@ void Session::showCheck() {
   if (m_view != nullptr) m_view->showCheckSummary(summary);
 }
 
-void Session::showFailureReason(int row, std::string_view reason) { m_model->setFailureReason(row, fromBytes(reason)); }
+void Session::showFailureReason(int row, std::string_view reason) { m_model->setFailureReason(row, fromUtf8Text(reason)); }
 
 void Session::setStatusText(std::string_view text) {
   if (m_view != nullptr) m_view->showStatusText(text);

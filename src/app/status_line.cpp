@@ -1,13 +1,11 @@
 #include "app/status_line.h"
 
+#include "app/utf8_text.h"
+
 namespace tavisto {
 
 namespace {
 constexpr qint64 kMinimumRepaintMs = 16;
-
-QString fromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 }  // namespace
 
 StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {
@@ -32,11 +30,11 @@ void StatusLine::setStatusText(std::string_view utf8) {
   m_pending.start(static_cast<int>(kMinimumRepaintMs - since));
 }
 
-QString StatusLine::statusText() const { return fromUtf8(m_text); }
+QString StatusLine::statusText() const { return fromUtf8Text(m_text); }
 
 void StatusLine::showPending() {
   m_pending.stop();
-  setText(fromUtf8(m_text));
+  setText(fromUtf8Text(m_text));
   m_sinceShown.start();
 }
 
