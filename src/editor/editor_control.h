@@ -19,8 +19,8 @@ class EditorControl {
 
   EditorControl(Workspace& workspace, EditorHost& host);
 
-  /// Starts the editor, waits until it shows its window (at most kReadyMilliseconds, ending
-  /// at once when it ends) and then for its end, the window's events handled all along; then
+  /// Starts the editor, waits until it shows its X11 window (at most kReadyMilliseconds,
+  /// ending at once when it ends; in a Wayland session not at all) and then for its end, the window's events handled all along; then
   /// reads the edit file back and, as the options ask, runs the rename run and closes the window.
   /// A stop through the run-state word (above rsNoSave at a poll) ends the wait without a
   /// read-back. Raises Error when the editor cannot be started; errors of the read-back,
@@ -32,11 +32,19 @@ class EditorControl {
   void GetDataFromEditorClick();
 
   /// The editor-closing step of the window's close handling: with ConfigQuitEditorQuit on,
-  /// asks the editor's window to close. Nothing when no editor window was ever found.
+  /// asks the editor to close as a click on its close box or its own Quit command would,
+  /// never with a signal. In this order: the editor window found last; else an X11 window
+  /// that the latest started editor shows now (an X11 editor in a Wayland session); else that
+  /// editor's own connection to the session bus. The latest editor counts only until its
+  /// end is seen. All of it takes at most kCloseMilliseconds, the window's events handled
+  /// meanwhile; a close step started inside those events does nothing. Nothing when there is
+  /// no editor to ask, or it offers none of these.
   void closeEditorWindow();
 
   /// The window of the latest editor whose window was found; 0 until one is. Never cleared.
   WindowId editorWindow() const { return m_editorWindow; }
+
+  static constexpr int kCloseMilliseconds = 1000;
 
  private:
   void afterEditorEnded();
@@ -45,6 +53,10 @@ class EditorControl {
   EditorHost& m_host;
   WindowId m_editorWindow = 0;
   int m_editorWindowPid = 0;  // the process that owned m_editorWindow when it was found
+  // The latest editor started; 0 once a wait has seen it end (its id may then name another
+  // process). An editor whose wait stopped early keeps it.
+  int m_latestEditorPid = 0;
+  bool m_closingEditor = false;  // a close step is under way
 };
 
 }  // namespace tavisto
