@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "testing/temp_folder.h"
+#include "platform/testing/private_wayland_session.h"
 #include "platform/x11_windows.h"
 
 namespace tavisto {
@@ -218,6 +219,27 @@ TEST_F(ProgramTest, ArgumentsThatLookLikeOptionsAreFiles) {
   EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
   EXPECT_EQ(folder.read("--help_x"), "h");
   EXPECT_EQ(folder.read("-platform_x"), "p");
+}
+
+// Natively on Wayland a program neither places its window nor learns where it is: the position
+// of the last X11 session stays in the settings file; the size is kept as everywhere.
+TEST_F(ProgramTest, OnWaylandTheStoredPositionStaysAndTheSizeIsKept) {
+  PrivateWaylandSession session;
+  if (!session.whyNot().empty()) GTEST_SKIP() << session.whyNot();
+  extraEnvironment.insert("WAYLAND_DISPLAY", QString::fromStdString(session.waylandSocket()));
+  // The window is on the screen for a while before the run ends the program.
+  writeSettings(writeEditor(std::string("sleep 1\n") + kAppendX),
+                "AfterQuitJustChange=1\nExRunQuit=1\nConfilmNameEdit=1\n"
+                "[Form]\nMain_Left=300\nMain_Top=200\nMain_Width=600\nMain_Height=450\n");
+  folder.write("files/a", "a");
+  auto program = start({QString::fromStdString(folder / "files/a")}, "wayland");
+  ASSERT_TRUE(finishes(*program)) << program->readAllStandardError().toStdString();
+  EXPECT_EQ(program->exitCode(), 0);
+  EXPECT_EQ(folder.read("files/a_x"), "a");
+  const std::string settings = folder.read("tavisto.ini");
+  for (const char* line : {"Main_Left=300\r\n", "Main_Top=200\r\n", "Main_Width=600\r\n", "Main_Height=450\r\n"}) {
+    EXPECT_NE(settings.find(line), std::string::npos) << line << " is not in\n" << settings;
+  }
 }
 
 TEST_F(ProgramTest, AFailedRenameKeepsTheProgramUpUntilItIsClosed) {

@@ -8,10 +8,10 @@
 // are on the bus, it writes its process id to FILE.ready.
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QFile>
 #include <QLabel>
-#include <QStringList>
-#include <QVariantMap>
 #include <unistd.h>
 
 #include <fstream>
@@ -31,40 +31,37 @@ void markLinesAndQuit(const QString& path) {
   QCoreApplication::quit();
 }
 
-class Application : public QObject {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
-
+// The quit that a desktop editor offers on the bus, as one interface of one object.
+class QuitOffer : public QDBusVirtualObject {
  public:
-  explicit Application(QString path) : m_path(std::move(path)) {}
+  QuitOffer(QString file, bool kde) : m_file(std::move(file)), m_kde(kde) {}
 
- public Q_SLOTS:
-  void Activate(const QVariantMap&) {}
-  void Open(const QStringList&, const QVariantMap&) {}
-  void ActivateAction(const QString& action, const QVariantList&, const QVariantMap&) {
-    if (action == QLatin1String("quit")) markLinesAndQuit(m_path);
+  QString introspect(const QString&) const override {
+    return m_kde ? QStringLiteral("<interface name=\"org.kde.KMainWindow\"><method name=\"activateAction\">"
+                                  "<arg type=\"s\" direction=\"in\"/><arg type=\"b\" direction=\"out\"/>"
+                                  "</method></interface>")
+                 : QStringLiteral("<interface name=\"org.freedesktop.Application\"><method name=\"ActivateAction\">"
+                                  "<arg type=\"s\" direction=\"in\"/><arg type=\"av\" direction=\"in\"/>"
+                                  "<arg type=\"a{sv}\" direction=\"in\"/></method></interface>");
   }
 
- private:
-  QString m_path;
-};
-
-class KdeWindow : public QObject {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.kde.KMainWindow")
-
- public:
-  explicit KdeWindow(QString path) : m_path(std::move(path)) {}
-
- public Q_SLOTS:
-  bool activateAction(const QString& name) {
-    if (name != QLatin1String("file_quit")) return false;
-    markLinesAndQuit(m_path);
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    const bool asked = m_kde ? message.interface() == QLatin1String("org.kde.KMainWindow") &&
+                                   message.member() == QLatin1String("activateAction") &&
+                                   message.signature() == QLatin1String("s")
+                             : message.interface() == QLatin1String("org.freedesktop.Application") &&
+                                   message.member() == QLatin1String("ActivateAction") &&
+                                   message.signature() == QLatin1String("sava{sv}");
+    if (!asked) return false;
+    const bool quit = message.arguments().value(0).toString() == (m_kde ? "file_quit" : "quit");
+    connection.send(m_kde ? message.createReply(QVariant(quit)) : message.createReply());
+    if (quit) markLinesAndQuit(m_file);
     return true;
   }
 
  private:
-  QString m_path;
+  QString m_file;
+  bool m_kde;
 };
 
 }  // namespace
@@ -88,19 +85,14 @@ int main(int argc, char** argv) {
   window.resize(240, 80);
   window.show();
 
-  Application application(path);
-  KdeWindow kdeWindow(path);
+  QuitOffer offer(path, kde);
   if (bus) {
     QDBusConnection connection = QDBusConnection::sessionBus();
     if (!connection.isConnected()) return 3;
-    const bool registered =
-        kde ? connection.registerObject("/testeditor/MainWindow_1", &kdeWindow, QDBusConnection::ExportAllSlots)
-            : connection.registerObject("/org/tavisto/TestEditor", &application, QDBusConnection::ExportAllSlots);
-    if (!registered) return 4;
+    const QString object = kde ? "/testeditor/MainWindow_1" : "/org/tavisto/TestEditor";
+    if (!connection.registerVirtualObject(object, &offer)) return 4;
   }
   QCoreApplication::processEvents();
   std::ofstream(QFile::encodeName(path + ".ready").toStdString()) << getpid() << "\n";
   return app.exec();
 }
-
-#include "wayland_test_editor.moc"

@@ -1,8 +1,6 @@
 #include "platform/session_bus.h"
 
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +14,7 @@
 #include "platform/process.h"
 #include "platform/testing/environment_variable.h"
 #include "platform/testing/private_wayland_session.h"
-#include "platform/testing/process_state.h"
+#include "platform/testing/silent_socket.h"
 #include "testing/temp_folder.h"
 
 namespace tavisto {
@@ -45,17 +43,9 @@ TEST(SessionBusQuit, WithoutALocalBusNothingIsSentAndTheAnswerComesAtOnce) {
 // A bus that takes the connection and never answers: the attempt ends at its time, and the
 // work between looks (the window's events) runs all through it, never long apart.
 TEST(SessionBusQuit, ABusThatNeverAnswersCostsTheTimeGivenAndNoFrozenWindow) {
-  TempFolder folder;
-  const std::string path = folder / "bus";
-  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(path.size(), sizeof(address.sun_path));
-  std::copy(path.begin(), path.end(), address.sun_path);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-  ASSERT_EQ(listen(listener, 4), 0);
-  EnvironmentVariable bus("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + path).c_str());
+  SilentSocket silent;
+  ASSERT_FALSE(silent.address().empty());
+  EnvironmentVariable bus("DBUS_SESSION_BUS_ADDRESS", silent.address().c_str());
 
   std::vector<Clock::time_point> looks;
   const auto before = Clock::now();
@@ -67,7 +57,6 @@ TEST(SessionBusQuit, ABusThatNeverAnswersCostsTheTimeGivenAndNoFrozenWindow) {
   Clock::duration longestGap = looks.front() - before;
   for (std::size_t i = 1; i < looks.size(); ++i) longestGap = std::max(longestGap, looks[i] - looks[i - 1]);
   EXPECT_LT(longestGap, milliseconds(250)) << "the thread was held on the bus too long";
-  close(listener);
 }
 
 #ifdef TAVISTO_WAYLAND_TEST_EDITOR
