@@ -79,13 +79,15 @@ class EditorCycleOnWayland : public EditorCycleFixture {
     waitUntilEnded(pid);
   }
 
-  // The test editor behind a script that hands its process over to it.
-  std::string waylandEditor(const std::string& name, const std::string& options) {
-    const std::string path = script(name, "echo $$ > \"$0.pid\"\nexec \"" TAVISTO_WAYLAND_TEST_EDITOR "\" " +
-                                              options + " \"$@\"\n");
+  // A test editor behind a script that hands its process over to it; the editor path.
+  std::string editorPath(const std::string& name, const std::string& executable, const std::string& options) {
+    const std::string path = script(name, "echo $$ > \"$0.pid\"\nexec \"" + executable + "\" " + options + " \"$@\"\n");
     endAfterTest(path);
     m_editorScript = path;
     return "'" + path + "'";
+  }
+  std::string waylandEditor(const std::string& name, const std::string& options) {
+    return editorPath(name, TAVISTO_WAYLAND_TEST_EDITOR, options);
   }
   int editorPid() const { return StoppableEditor{m_editorScript}.pid(); }
   // Whether the editor's window is up and its quit on the bus.
@@ -144,6 +146,35 @@ TEST_F(EditorCycleOnWayland, AnEditorThatOffersNoQuitIsLeftRunning) {
   EXPECT_TRUE(isRunning(editorPid())) << "an editor that offers no quit was ended";
   EXPECT_EQ(program.read("~tmp.txt"), "a\r\n");
 }
+
+#ifdef TAVISTO_X11_TEST_EDITOR
+
+// An X11 editor in a Wayland session (under Xwayland), whose window comes 300 ms after its
+// start: the cycle does not wait for it, and the close finds it then and asks it to close.
+TEST_F(EditorCycleOnWayland, TheCloseFindsTheWindowThatAnX11EditorShowedLater) {
+  if (DisplayVariable::testDisplay() == nullptr) GTEST_SKIP() << "TAVISTO_TEST_DISPLAY is not set (./test sets it)";
+  setEntries({"a"});
+  ui.setOption(Option::ConfigQuitEditorQuit, true);
+  host.editorPath = editorPath("x11 editor", TAVISTO_X11_TEST_EDITOR, "--delay 300");
+  bool closed = false;
+  onPoll = [&] {
+    if (!inEndWait() || closed) return;
+    closed = true;
+    EXPECT_EQ(control.editorWindow(), 0u) << "the cycle waited for the window";
+    const int pid = editorPid();
+    for (int i = 0; i < 100 && findProcessWindow(pid) == 0; ++i) std::this_thread::sleep_for(milliseconds(50));
+    ASSERT_NE(findProcessWindow(pid), 0u);
+    host.closeMainWindow();
+    EXPECT_TRUE(waitUntilEnded(pid)) << "the editor's window was not asked to close";
+  };
+
+  control.RunEditorCycle();
+
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(afterNames(), (Strings{"closed-a"}));
+}
+
+#endif
 
 #endif
 
