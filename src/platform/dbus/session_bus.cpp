@@ -208,14 +208,14 @@ std::string childPath(const std::string& parent, const std::string& child) {
   return parent == "/" ? "/" + child : parent + "/" + child;
 }
 
-// The connections' objects that offer a quit, found level by level from "/"; nothing when
-// the time runs out.
+// The connections' objects that offer a quit, found level by level from "/" (a level whose
+// objects offer the first way ends the walk); nothing when the time runs out.
 std::optional<QuitTargets> findQuitTargets(Bus& bus, const std::vector<std::string>& names) {
   QuitTargets targets;
   std::vector<ObjectOf> level;
   for (const std::string& name : names) level.push_back({name, "/"});
   std::size_t visited = 0;
-  for (int depth = 0; depth < kMostDepth && !level.empty(); ++depth) {
+  for (int depth = 0; depth < kMostDepth && !level.empty() && targets[0].empty(); ++depth) {
     level.resize(std::min(level.size(), kMostObjects - visited));
     visited += level.size();
     std::vector<Call> calls;
