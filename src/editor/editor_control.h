@@ -16,12 +16,14 @@ class EditorControl {
  public:
   static constexpr int kPollMilliseconds = 100;
   static constexpr int kReadyMilliseconds = 10000;
+  static constexpr int kCloseMilliseconds = 1000;
 
   EditorControl(Workspace& workspace, EditorHost& host);
 
   /// Starts the editor, waits until it shows its X11 window (at most kReadyMilliseconds,
-  /// ending at once when it ends; in a Wayland session not at all) and then for its end, the window's events handled all along; then
-  /// reads the edit file back and, as the options ask, runs the rename run and closes the window.
+  /// ending at once when it ends; in a Wayland session not at all) and then for its end, the
+  /// window's events handled all along; then reads the edit file back and, as the options
+  /// ask, runs the rename run and closes the window.
   /// A stop through the run-state word (above rsNoSave at a poll) ends the wait without a
   /// read-back. Raises Error when the editor cannot be started; errors of the read-back,
   /// the rename run and the close pass through.
@@ -36,15 +38,13 @@ class EditorControl {
   /// never with a signal. In this order: the editor window found last; else an X11 window
   /// that the latest started editor shows now (an X11 editor in a Wayland session); else that
   /// editor's own connection to the session bus. The latest editor counts only until its
-  /// end is seen. All of it takes at most kCloseMilliseconds, the window's events handled
-  /// meanwhile; a close step started inside those events does nothing. Nothing when there is
-  /// no editor to ask, or it offers none of these.
+  /// end is seen. The step ends at most kCloseMilliseconds after it began, the window's events
+  /// handled while it waits for the bus; a close step started inside those events does
+  /// nothing. Nothing when there is no editor to ask, or it offers none of these.
   void closeEditorWindow();
 
   /// The window of the latest editor whose window was found; 0 until one is. Never cleared.
   WindowId editorWindow() const { return m_editorWindow; }
-
-  static constexpr int kCloseMilliseconds = 1000;
 
  private:
   void afterEditorEnded();
