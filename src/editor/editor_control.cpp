@@ -13,6 +13,7 @@
 #include "editor/editor_command.h"
 #include "editor/editor_host.h"
 #include "platform/process.h"
+#include "platform/process_identity.h"
 #include "platform/session_bus.h"
 #include "platform/wayland_session.h"
 
@@ -45,6 +46,7 @@ void EditorControl::RunEditorCycle() {
   }
   m_host.updateEditorHistory();
   m_latestEditorPid = editor.pid();
+  m_latestEditorStart = processStartTime(editor.pid());
 
   // The readiness wait: until the editor shows its window, ends, or the time is up. The
   // window's events are handled meanwhile, as in the wait for the editor's end, so an editor
@@ -97,8 +99,10 @@ void EditorControl::closeEditorWindow() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseMilliseconds);
 
   if (m_editorWindow != 0 && requestWindowClose(m_editorWindow, m_editorWindowPid)) return;
+  // An editor whose wait stopped early may have ended since, and its id may name another
+  // process by now.
   const int pid = m_latestEditorPid;
-  if (pid == 0) return;
+  if (pid == 0 || processStartTime(pid) != m_latestEditorStart) return;
   if (requestWindowClose(findProcessWindow(pid), pid)) return;
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   if (left.count() <= 0) return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/x11_windows.h"
 
 namespace tavisto {
@@ -37,8 +39,8 @@ class EditorControl {
   /// asks the editor to close as a click on its close box or its own Quit command would,
   /// never with a signal. In this order: the editor window found last; else an X11 window
   /// that the latest started editor shows now (an X11 editor in a Wayland session); else that
-  /// editor's own connection to the session bus. The latest editor counts only until its
-  /// end is seen. The step ends at most kCloseMilliseconds after it began, the window's events
+  /// editor's own connection to the session bus. The latest editor counts only while it
+  /// runs. The step ends at most kCloseMilliseconds after it began, the window's events
   /// handled while it waits for the bus; a close step started inside those events does
   /// nothing. Nothing when there is no editor to ask, or it offers none of these.
   void closeEditorWindow();
@@ -54,8 +56,9 @@ class EditorControl {
   WindowId m_editorWindow = 0;
   int m_editorWindowPid = 0;  // the process that owned m_editorWindow when it was found
   // The latest editor started; 0 once a wait has seen it end (its id may then name another
-  // process). An editor whose wait stopped early keeps it.
+  // process). An editor whose wait stopped early keeps it, and its start tells it apart.
   int m_latestEditorPid = 0;
+  std::uint64_t m_latestEditorStart = 0;
   bool m_closingEditor = false;  // a close step is under way
 };
 
