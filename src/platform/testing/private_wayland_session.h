@@ -30,7 +30,10 @@ class PrivateWaylandSession {
       m_whyNot = start(m_compositor, "weston",
                        "exec weston --backend=headless-backend.so --socket=wayland-tavisto --idle-time=0 >\"$0\" 2>&1",
                        m_runtime / "weston.log", waylandSocket());
-      if (!m_whyNot.empty()) return;
+      if (!m_whyNot.empty()) {
+        m_whyNot += lastLine(m_runtime.read("weston.log"));
+        return;
+      }
       m_display.emplace("WAYLAND_DISPLAY", "wayland-tavisto");
     }
     const std::string bus = m_runtime / "bus";
@@ -59,6 +62,11 @@ class PrivateWaylandSession {
   std::string busAddress() const { return "unix:path=" + m_runtime / "bus"; }
 
  private:
+  static std::string lastLine(std::string text) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text.empty() ? "" : ": " + text.substr(text.rfind('\n') + 1);
+  }
+
   // Starts the shell command (with argument) and waits until the socket appears.
   static std::string start(std::unique_ptr<ChildProcess>& process, const std::string& program,
                            const std::string& command, const std::string& argument,
