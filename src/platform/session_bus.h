@@ -5,8 +5,8 @@
 namespace tavisto {
 
 /// Asks the program running as process pid to quit as its own Quit command does, over that
-/// process's own connection to the session bus (DBUS_SESSION_BUS_ADDRESS, read at the call;
-/// only a local "unix:" address is used). The connection is the bus name whose owner has
+/// process's own connection to the session bus (DBUS_SESSION_BUS_ADDRESS, read at the call,
+/// else the user's socket "bus" in XDG_RUNTIME_DIR; only a local "unix:" address is used). The connection is the bus name whose owner has
 /// that process id. Of the objects it exports (found through introspection), those with
 /// org.freedesktop.Application get ActivateAction("quit", [], {}) in turn until one takes it,
 /// then those with org.kde.KMainWindow get activateAction("file_quit") until one answers true.

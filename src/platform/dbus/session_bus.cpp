@@ -2,6 +2,8 @@
 
 #include <dbus/dbus.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -9,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,19 @@ std::vector<std::string> stringList(DBusMessage* reply) {
   return list;
 }
 
+// DBUS_SESSION_BUS_ADDRESS; without it, the user's bus socket in XDG_RUNTIME_DIR when there
+// is one, as the D-Bus libraries themselves look for it; else nothing.
+std::string sessionBusAddress() {
+  const char* address = getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address != nullptr) return address;
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr || *runtime != '/') return "";
+  const std::string socket = std::string(runtime) + "/bus";
+  struct stat status;
+  if (::lstat(socket.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode) || status.st_uid != ::getuid()) return "";
+  return "unix:path=" + socket;
+}
+
 // A private connection to the session bus, its every wait bounded by one deadline.
 class Bus {
  public:
@@ -105,13 +119,13 @@ class Bus {
   // Connects to the session bus through its local socket; false without one. The handshake
   // happens later, inside the bounded waits.
   bool open() {
-    const char* address = getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address == nullptr || std::string_view(address).substr(0, 5) != "unix:") return false;
+    const std::string address = sessionBusAddress();
+    if (!address.starts_with("unix:")) return false;
     // The program's own handling of SIGPIPE stays as it is.
     dbus_connection_set_change_sigpipe(FALSE);
     DBusError error;
     dbus_error_init(&error);
-    m_connection = dbus_connection_open_private(address, &error);
+    m_connection = dbus_connection_open_private(address.c_str(), &error);
     dbus_error_free(&error);
     if (m_connection == nullptr) return false;
     dbus_connection_set_exit_on_disconnect(m_connection, FALSE);

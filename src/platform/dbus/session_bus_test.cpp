@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,8 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 TEST(SessionBusQuit, WithoutALocalBusNothingIsSentAndTheAnswerComesAtOnce) {
+  TempFolder noBusHere;
+  EnvironmentVariable runtime("XDG_RUNTIME_DIR", noBusHere.path().c_str());
   ChildProcess child;
   ASSERT_EQ(child.start({"sleep", "30"}), 0);
   const char* addresses[] = {nullptr, "", "autolaunch:", "unixexec:path=/bin/true", "tcp:host=localhost,port=1",
@@ -99,18 +102,23 @@ TEST_F(SessionBusQuitOfAnEditor, ReachesTheEditorsOwnConnectionAndNoOtherProgram
     const char* name;
     std::vector<std::string> options;
     bool quits;
+    bool busFromRuntimeFolder;  // DBUS_SESSION_BUS_ADDRESS unset, the bus in XDG_RUNTIME_DIR
   };
   const Case cases[] = {
-      {"org.freedesktop.Application", {}, true},
-      {"org.kde.KMainWindow", {"--kde"}, true},
-      {"nothing on the bus", {"--no-bus"}, false},
+      {"org.freedesktop.Application", {}, true, false},
+      {"org.kde.KMainWindow", {"--kde"}, true, false},
+      {"nothing on the bus", {"--no-bus"}, false, false},
+      {"the bus found in the runtime folder", {}, true, true},
   };
+  int number = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string file = std::string("names-") + (c.options.empty() ? "" : c.options[0]);
+    const std::string file = "names-" + std::to_string(++number);
     // A second editor that offers a quit too: the request must not reach it.
     ChildProcess& bystander = startEditor(file + "-bystander", {});
     ChildProcess& editor = startEditor(file, c.options);
+    std::optional<EnvironmentVariable> noAddress;
+    if (c.busFromRuntimeFolder) noAddress.emplace("DBUS_SESSION_BUS_ADDRESS", nullptr);
     const auto before = Clock::now();
     EXPECT_EQ(requestQuitOverSessionBus(editor.pid(), 1000), c.quits);
     EXPECT_LT(Clock::now() - before, milliseconds(1500));
