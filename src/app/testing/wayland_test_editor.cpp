@@ -1,17 +1,21 @@
 // A tiny editor for tests that runs on Wayland itself (no X11 window) and, unless told not to,
 // offers a quit on its own connection to the session bus, as desktop editors do. Asked to
 // quit, it puts "closed-" before every line of its file and ends.
-//   wayland_test_editor [--offscreen] [--no-bus | --kde] FILE
+//   wayland_test_editor [--offscreen] [--no-bus | --kde] [--silent-connection] FILE
 // --offscreen shows its window nowhere (for tests without a compositor); --no-bus offers
 // nothing on the bus; --kde offers org.kde.KMainWindow.activateAction("file_quit") instead of
-// org.freedesktop.Application.ActivateAction("quit"). Once its window is up and its objects
-// are on the bus, it writes its process id to FILE.ready.
+// org.freedesktop.Application.ActivateAction("quit"); --silent-connection first opens another
+// connection to the bus that never answers anything, as toolkits' helper connections (such as
+// the accessibility one) may. Once its window is up and its objects are on the bus, it writes
+// its process id to FILE.ready.
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QFile>
 #include <QLabel>
+#include <dbus/dbus.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -69,12 +73,14 @@ class QuitOffer : public QDBusVirtualObject {
 int main(int argc, char** argv) {
   bool bus = true;
   bool kde = false;
+  bool silentConnection = false;
   const char* platform = "wayland";
   for (int i = 1; i < argc - 1; ++i) {
     const QByteArray option(argv[i]);
     if (option == "--offscreen") platform = "offscreen";
     if (option == "--no-bus") bus = false;
     if (option == "--kde") kde = true;
+    if (option == "--silent-connection") silentConnection = true;
   }
   if (argc < 2) return 2;
   qputenv("QT_QPA_PLATFORM", platform);
@@ -85,6 +91,14 @@ int main(int argc, char** argv) {
   window.resize(240, 80);
   window.show();
 
+  if (silentConnection) {
+    // Registered on the bus, then never read again: it stays open until the editor ends.
+    DBusError error;
+    dbus_error_init(&error);
+    const char* address = getenv("DBUS_SESSION_BUS_ADDRESS");
+    DBusConnection* silent = address != nullptr ? dbus_connection_open_private(address, &error) : nullptr;
+    if (silent == nullptr || !dbus_bus_register(silent, &error)) return 5;
+  }
   QuitOffer offer(path, kde);
   if (bus) {
     QDBusConnection connection = QDBusConnection::sessionBus();

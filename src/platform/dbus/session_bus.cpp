@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ constexpr const char* kBusPath = "/org/freedesktop/DBus";
 // Bounds on the walk through the objects a connection exports.
 constexpr std::size_t kMostObjects = 256;
 constexpr int kMostDepth = 12;
+// The time kept for the quit requests after the walk through the objects.
+constexpr std::chrono::milliseconds kRequestReserve{300};
 // The longest the thread blocks on the bus before the work between looks runs.
 constexpr int kSliceMilliseconds = 20;
 
@@ -149,23 +152,38 @@ class Bus {
   // Waits until every call has its answer; false when the time is up or the bus has gone.
   bool waitFor(const std::vector<Call*>& calls) {
     for (;;) {
-      while (dbus_connection_dispatch(m_connection) == DBUS_DISPATCH_DATA_REMAINS) {
-      }
+      dispatch();
       if (std::all_of(calls.begin(), calls.end(), [](Call* c) { return c->answered(); })) return true;
-      const int left = millisecondsLeft();
-      if (left <= 0) return false;
-      if (!dbus_connection_read_write(m_connection, std::min(left, kSliceMilliseconds))) return false;
-      if (m_betweenLooks) m_betweenLooks();
+      if (!waitAWhile(m_deadline)) return false;
     }
   }
+
+  // Hands every message read so far to its call.
+  void dispatch() {
+    while (dbus_connection_dispatch(m_connection) == DBUS_DISPATCH_DATA_REMAINS) {
+    }
+  }
+
+  // Waits for the bus, at most a slice of the time left before until, then runs the work
+  // between looks; false at once when that time is up, and when the bus has gone.
+  bool waitAWhile(Clock::time_point until) {
+    const int left = millisecondsUntil(std::min(until, m_deadline));
+    if (left <= 0) return false;
+    if (!dbus_connection_read_write(m_connection, std::min(left, kSliceMilliseconds))) return false;
+    if (m_betweenLooks) m_betweenLooks();
+    return true;
+  }
+
+  Clock::time_point deadline() const { return m_deadline; }
 
   // Hands what is still queued to the bus before the connection closes (the bus has answered
   // before, so it reads).
   void flush() { dbus_connection_flush(m_connection); }
 
  private:
-  int millisecondsLeft() const {
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(m_deadline - Clock::now()).count();
+  int millisecondsLeft() const { return millisecondsUntil(m_deadline); }
+  static int millisecondsUntil(Clock::time_point until) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
     return static_cast<int>(std::max<decltype(left)>(0, left));
   }
 
@@ -222,40 +240,52 @@ std::string childPath(const std::string& parent, const std::string& child) {
   return parent == "/" ? "/" + child : parent + "/" + child;
 }
 
-// The connections' objects that offer a quit, found level by level from "/" (a level whose
-// objects offer the first way ends the walk); nothing when the time runs out.
-std::optional<QuitTargets> findQuitTargets(Bus& bus, const std::vector<std::string>& names) {
+// The connections' objects that offer a quit, found through introspection from "/" down.
+// Each answer is taken as it comes, so that a connection that never answers holds up no
+// other. The walk ends when nothing is left to ask, once an object offers the first way, or at
+// until (then with what it has found).
+QuitTargets findQuitTargets(Bus& bus, const std::vector<std::string>& names, Clock::time_point until) {
+  struct Asked {
+    ObjectOf object;
+    int depth;
+    Call call;
+  };
+  std::list<Asked> asked;
+  std::size_t count = 0;
+  auto ask = [&](ObjectOf object, int depth) {
+    if (count >= kMostObjects || depth >= kMostDepth) return;
+    ++count;
+    Call call = bus.call(object.name.c_str(), object.path.c_str(), "org.freedesktop.DBus.Introspectable",
+                         "Introspect");
+    asked.push_back({std::move(object), depth, std::move(call)});
+  };
+  for (const std::string& name : names) ask({name, "/"}, 0);
+
   QuitTargets targets;
-  std::vector<ObjectOf> level;
-  for (const std::string& name : names) level.push_back({name, "/"});
-  std::size_t visited = 0;
-  for (int depth = 0; depth < kMostDepth && !level.empty() && targets[0].empty(); ++depth) {
-    level.resize(std::min(level.size(), kMostObjects - visited));
-    visited += level.size();
-    std::vector<Call> calls;
-    for (const ObjectOf& object : level) {
-      calls.push_back(bus.call(object.name.c_str(), object.path.c_str(),
-                               "org.freedesktop.DBus.Introspectable", "Introspect"));
-    }
-    std::vector<Call*> waiting;
-    for (Call& call : calls) waiting.push_back(&call);
-    if (!bus.waitFor(waiting)) return std::nullopt;
-    std::vector<ObjectOf> next;
-    for (std::size_t i = 0; i < level.size(); ++i) {
-      Message reply = calls[i].result();
-      auto xml = firstArgument<const char*>(reply.get(), DBUS_TYPE_STRING);
-      if (!xml) continue;
-      IntrospectedObject object = parseIntrospection(*xml);
-      for (const std::string& interface : object.interfaces) {
-        for (std::size_t way = 0; way < kQuitCallCount; ++way) {
-          if (interface == kQuitCalls[way].interface) targets[way].push_back(level[i]);
+  while (!asked.empty() && targets[0].empty()) {
+    bus.dispatch();
+    std::vector<std::pair<ObjectOf, int>> children;
+    for (auto it = asked.begin(); it != asked.end();) {
+      if (!it->call.answered()) {
+        ++it;
+        continue;
+      }
+      Message reply = it->call.result();
+      if (auto xml = firstArgument<const char*>(reply.get(), DBUS_TYPE_STRING)) {
+        IntrospectedObject object = parseIntrospection(*xml);
+        for (const std::string& interface : object.interfaces) {
+          for (std::size_t way = 0; way < kQuitCallCount; ++way) {
+            if (interface == kQuitCalls[way].interface) targets[way].push_back(it->object);
+          }
+        }
+        for (const std::string& child : object.children) {
+          children.push_back({{it->object.name, childPath(it->object.path, child)}, it->depth + 1});
         }
       }
-      for (const std::string& child : object.children) {
-        next.push_back({level[i].name, childPath(level[i].path, child)});
-      }
+      it = asked.erase(it);
     }
-    level = std::move(next);
+    for (auto& [object, depth] : children) ask(std::move(object), depth);
+    if (!asked.empty() && targets[0].empty() && !bus.waitAWhile(until)) break;
   }
   return targets;
 }
@@ -305,13 +335,15 @@ bool requestQuitOverSessionBus(int pid, int timeoutMilliseconds, const std::func
   const std::vector<std::string> own = connectionsOf(bus, pid);
   if (own.empty()) return false;
 
-  std::optional<QuitTargets> targets = findQuitTargets(bus, own);
-  if (!targets) return false;
+  // The walk leaves time for the requests: a connection that never answers must not use up
+  // the time of those that do.
+  const Clock::duration reserve = std::min<Clock::duration>((bus.deadline() - Clock::now()) / 3, kRequestReserve);
+  const QuitTargets targets = findQuitTargets(bus, own, bus.deadline() - reserve);
   // An answer that accepts means the program took the request; without an answer in time,
   // it has the request all the same.
   for (std::size_t way = 0; way < kQuitCallCount; ++way) {
     const QuitCall& quitCall = kQuitCalls[way];
-    for (const ObjectOf& object : (*targets)[way]) {
+    for (const ObjectOf& object : targets[way]) {
       Call quit = bus.call(object.name.c_str(), object.path.c_str(), quitCall.interface,
                            quitCall.method, quitCall.addArguments);
       if (!bus.waitFor({&quit})) {

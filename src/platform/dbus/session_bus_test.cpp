@@ -108,6 +108,7 @@ TEST_F(SessionBusQuitOfAnEditor, ReachesTheEditorsOwnConnectionAndNoOtherProgram
       {"org.freedesktop.Application", {}, true, false},
       {"org.kde.KMainWindow", {"--kde"}, true, false},
       {"nothing on the bus", {"--no-bus"}, false, false},
+      {"beside a connection of its own that never answers", {"--silent-connection"}, true, false},
       {"the bus found in the runtime folder", {}, true, true},
   };
   int number = 0;
