@@ -95,8 +95,8 @@ TEST(TranslationFileTest, EveryTextOfTheSourcesHasAFinishedEnglishTranslation) {
   EXPECT_TRUE(missing.empty())
       << "These texts have no English translation:" << missing
       << "\nTo fix: run `cmake --build build --target update_translations`, which adds them to "
-         "src/app/translations/tavisto_en.ts, then give each its English there (in Qt Linguist: "
-         "`/usr/lib/qt6/bin/linguist src/app/translations/tavisto_en.ts`, or by hand: write the text into its "
+         "src/app/translations/tavisto_en.ts, then give each its English there (in Qt Linguist, from the "
+         "package linguist-qt6: `/usr/lib/qt6/bin/linguist src/app/translations/tavisto_en.ts`; or by hand: write the text into its "
          "<translation> element and remove type=\"unfinished\"), and commit the file.";
 }
 
