@@ -113,8 +113,7 @@ void WriteEditFile(Workspace& workspace, LoadSource source) {
   if (opened.file == nullptr) throwFileError(workspace.fs, opened.error, writeFailedText());
   OutputFile& file = *opened.file;
 
-  const std::string counter = translate("EditFile", "編集用テキストファイルに書き込み中... ( %1/%2 )");
-  std::string status;
+  CounterText counter(fillText(translate("EditFile", "編集用テキストファイルに書き込み中... ( %1/%2 )"), {"%1", entryCount}));
   std::string bytes;
   std::string line;
   for (int row = 1; row <= entryCount; ++row) {
@@ -132,8 +131,7 @@ void WriteEditFile(Workspace& workspace, LoadSource source) {
       file.close();
       throwFileError(workspace.fs, error, writeFailedText());
     }
-    fillText(status, counter, {row, entryCount});
-    ui.setStatusText(status);
+    ui.setStatusText(counter.with(row));
     ui.processEvents();
   }
   if (int error = file.close()) throwFileError(workspace.fs, error, writeFailedText());
@@ -167,8 +165,7 @@ int LoadFromEditFile(Workspace& workspace) {
   std::string written;
   std::string name;
   std::string cleanedFolder;
-  const std::string counter = translate("EditFile", "編集用テキストファイルから読み込み中... ( %1 )");
-  std::string status;
+  CounterText counter(translate("EditFile", "編集用テキストファイルから読み込み中... ( %1 )"));
   int k = 1;
   int touched = 0;  // the last row whose after-cells may have been written
   auto putBack = [&] {
@@ -189,8 +186,7 @@ int LoadFromEditFile(Workspace& workspace) {
       if (line.find('\t') != std::string::npos) std::erase(line, '\t');
       toLineBytes(line, written, entries, k, ui);
       if (line.size() > kLongestPath) raiseLineTooLong(k);
-      fillText(status, counter, {k});
-      ui.setStatusText(status);
+      ui.setStatusText(counter.with(k));
 
       // The folder part is what stands before the name part; one scan finds both.
       const std::string_view whole = line;

@@ -51,7 +51,7 @@ class RenameRun {
       : m_workspace(workspace),
         m_plan(plan),
         m_journal(journal),
-        m_progressText(translate("RenameRun", "ファイル名変更中... ( %1 )")),
+        m_progress(translate("RenameRun", "ファイル名変更中... ( %1 )")),
         m_unchangedMark(translate("RenameRun", "  △変更無し")),
         m_failedMark(failedRenameMark()) {}
 
@@ -205,8 +205,7 @@ class RenameRun {
   }
 
   void showProgress(int row) {
-    fillText(m_progress, m_progressText, {row});
-    m_workspace.ui.setStatusText(m_progress);
+    m_workspace.ui.setStatusText(m_progress.with(row));
   }
 
   void unchanged(int row) {
@@ -228,9 +227,8 @@ class RenameRun {
   Journal& m_journal;
   std::string m_from;
   std::string m_to;
-  std::string m_progress;
   // The texts of the run in the user's language, looked up once for all rows.
-  const std::string m_progressText;
+  CounterText m_progress;
   const std::string m_unchangedMark;
   const std::string m_failedMark;
   int m_unchanged = 0;

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <charconv>
 
+#include "core/decimal_text.h"
+
 namespace tavisto {
 
 namespace {
@@ -43,6 +45,22 @@ std::string fillText(std::string_view pattern, std::initializer_list<TextValue> 
   std::string out;
   fillText(out, pattern, values);
   return out;
+}
+
+CounterText::CounterText(std::string_view pattern) {
+  const std::size_t place = pattern.find("%1");
+  m_hasPlace = place != std::string_view::npos;
+  m_before = m_hasPlace ? place : pattern.size();
+  m_text.assign(pattern.substr(0, m_before));
+  if (m_hasPlace) m_after.assign(pattern.substr(place + 2));
+}
+
+const std::string& CounterText::with(long long number) {
+  if (!m_hasPlace) return m_text;
+  m_text.resize(m_before);
+  appendDecimal(m_text, number);
+  m_text += m_after;
+  return m_text;
 }
 
 }  // namespace tavisto

@@ -44,4 +44,20 @@ void fillText(std::string& out, std::string_view pattern, std::initializer_list<
 /// The same, as a new text.
 std::string fillText(std::string_view pattern, std::initializer_list<TextValue> values);
 
+/// A text with one place %1 for a counter that a long step fills once per item, at the cost of
+/// writing the number alone. A text without the place stays as it is.
+class CounterText {
+ public:
+  explicit CounterText(std::string_view pattern);
+
+  /// The text with the number in its place; the reference holds until the next call.
+  const std::string& with(long long number);
+
+ private:
+  std::string m_text;
+  std::string m_after;
+  std::size_t m_before;
+  bool m_hasPlace;
+};
+
 }  // namespace tavisto

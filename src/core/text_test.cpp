@@ -43,6 +43,30 @@ TEST(TextTest, FillingReplacesTheWholeOutput) {
   EXPECT_EQ(out, "");
 }
 
+TEST(TextTest, ACounterTextWritesEachNumberInItsPlace) {
+  struct Case {
+    const char* name;
+    std::string pattern;
+    std::string withSeven;
+    std::string withTwelve;
+  };
+  const Case cases[] = {
+      {"a place inside", "読み込み中... ( %1 )", "読み込み中... ( 7 )", "読み込み中... ( 12 )"},
+      {"a place at the start", "%1 done", "7 done", "12 done"},
+      {"a place at the end", "row %1", "row 7", "row 12"},
+      {"the other place filled before", fillText("( %1/%2 )", {"%1", 300}), "( 7/300 )", "( 12/300 )"},
+      {"no place", "waiting", "waiting", "waiting"},
+      {"another place only", "( %2 )", "( %2 )", "( %2 )"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CounterText counter(c.pattern);
+    EXPECT_EQ(counter.with(7), c.withSeven);
+    EXPECT_EQ(counter.with(12), c.withTwelve);
+    EXPECT_EQ(counter.with(7), c.withSeven);
+  }
+}
+
 std::string contextNamingTranslator(const char* context, const char* japanese) {
   return std::string(context) + ":" + japanese;
 }

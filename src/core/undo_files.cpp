@@ -191,12 +191,7 @@ void loadRecord(Workspace& workspace, const UndoRecord& record, bool latest) {
   const Lines& newLines = read.news;
   const Lines& oldLines = read.olds;
   const std::size_t moves = read.moves;
-  // One status buffer and one cell per shared folder, not an allocation or two per line.
-  std::string status;
-  auto setCounter = [&ui, &status](const std::string& text, int i) {
-    fillText(status, text, {i});
-    ui.setStatusText(status);
-  };
+  // One cell per shared folder, not one or two per line.
   FolderCells folders;
   // Paths journalled before they were made absolute are taken in the current folder.
   std::string cleaned;
@@ -208,11 +203,11 @@ void loadRecord(Workspace& workspace, const UndoRecord& record, bool latest) {
 
   // Row i holds move moves - i: the last move is undone first.
   entries.setRowCount(2);
-  const std::string originals = translate("UndoFiles", "Undoファイル(オリジナル)から読み込み中... ( %1 )");
+  CounterText originals(translate("UndoFiles", "Undoファイル(オリジナル)から読み込み中... ( %1 )"));
   for (std::size_t k = 0; k < moves; ++k) {
     const std::string_view line = absolute(newLines[moves - 1 - k]);
     const int i = static_cast<int>(k) + 1;
-    setCounter(originals, i);
+    ui.setStatusText(originals.with(i));
     entries.setCell(DIR_PATH, i, folders.cellFor(folderPart(line)));
     entries.setCell(FILE_NAME, i, namePart(line));
     entries.setCell(ROW_COUNT, i, std::to_string(i));
@@ -223,11 +218,11 @@ void loadRecord(Workspace& workspace, const UndoRecord& record, bool latest) {
     entries.setRowCount(entries.rowCount() + 1);
   }
 
-  const std::string renamed = translate("UndoFiles", "Undoファイル(変更後)から読み込み中... ( %1 )");
+  CounterText renamed(translate("UndoFiles", "Undoファイル(変更後)から読み込み中... ( %1 )"));
   for (std::size_t k = 0; k < moves; ++k) {
     const std::string_view line = absolute(oldLines[moves - 1 - k]);
     const int i = static_cast<int>(k) + 1;
-    setCounter(renamed, i);
+    ui.setStatusText(renamed.with(i));
     entries.setCell(DIR_PATH_AFTER, i, folders.cellFor(entries.cellText(DIR_PATH, i), folderPart(line)));
     entries.setCell(FILE_NAME_AFTER, i, namePart(line));
     ui.processEvents();
