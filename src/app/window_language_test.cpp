@@ -11,6 +11,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
 #include "app/qt_translation.h"
 #include "app/testing/window_fixture.h"
 
@@ -19,14 +24,13 @@ namespace {
 
 struct UserLocale {
   const char* name;
-  const char* folder;  // the test's files for this locale
   QLocale locale;
   bool english;
 };
 
 const UserLocale kLocales[] = {
-    {"the C locale", "c/", QLocale::c(), false},
-    {"American English", "en/", QLocale(QLocale::English, QLocale::UnitedStates), true},
+    {"the C locale", QLocale::c(), false},
+    {"American English", QLocale(QLocale::English, QLocale::UnitedStates), true},
 };
 
 // A text the user meets, in both languages.
@@ -145,28 +149,32 @@ TEST_F(WindowLanguageTest, MenusAndControlsSpeakTheLanguage) {
 }
 
 // A cycle of two files, one of whose new names is taken: the check, the question, the marks,
-// the reason of the failure and the run's summary, each in the language.
-TEST_F(WindowLanguageTest, ARenameCycleSpeaksTheLanguage) {
+// the reason of the failure and the run's summary, each in the language; the edit file, the
+// undo files and the settings file it leaves are the same bytes in both.
+TEST_F(WindowLanguageTest, ARenameCycleSpeaksTheLanguageAndWritesTheSameFiles) {
   const Bilingual taken{"既に存在するファイル名です", "A file of this name already exists"};
   const Bilingual received{"エディタからデータを受け取りました", "Took the names from the editor"};
   const Bilingual check{"変更予定=1 問題=1 変更無し=0", "To rename=1 Problems=1 Unchanged=0"};
-  const Bilingual question{"ファイル名更新確認|ファイル名を一括更新します。よろしいですか?\n\n"
-                      "このうち 1 件は変更できません (既に存在=1, 重複=0, 入れ替え・循環=0, その他=0)",
-                      "Confirm renaming|All the files will be renamed now. Continue?\n\n"
-                      "Of these, 1 cannot be renamed (already exist=1, duplicates=0, swaps and cycles=0, other=0)"};
+  const Bilingual question{
+      "ファイル名更新確認|ファイル名を一括更新します。よろしいですか?\n\n"
+      "このうち 1 件は変更できません (既に存在=1, 重複=0, 入れ替え・循環=0, その他=0)",
+      "Confirm renaming|All the files will be renamed now. Continue?\n\n"
+      "Of these, 1 cannot be renamed (already exist=1, duplicates=0, swaps and cycles=0, other=0)"};
   const Bilingual failedMark{"×変更失敗", "×Failed"};
   const Bilingual reason{"変更後の名前のファイルかフォルダが既にあります", "A file or folder of the new name already exists"};
   const Bilingual summary{"処理完了 総数=2  変換エラー=1  成功=1  変更無し=0", "Done  Total=2  Errors=1  Renamed=1  Unchanged=0"};
+  const char* written[] = {"~tmp.txt", "~tmp_old.txt", "~tmp_new.txt", "tavisto.ini"};
 
+  std::vector<std::string> firstFiles;
   for (const UserLocale& language : kLocales) {
     SCOPED_TRACE(language.name);
-    const std::string files = language.folder;
-    folder.makeFolder(files);
-    for (const char* name : {"a.txt", "b.txt", "b.txt_x"}) folder.write(files + name, name);
+    std::filesystem::remove_all(folder / "files");
+    folder.makeFolder("files");
+    for (const char* name : {"a.txt", "b.txt", "b.txt_x"}) folder.write(std::string("files/") + name, name);
     const std::string editor = writeEditor("editor.sh", "sed -i 's/\\r$/_x\\r/' \"$1\"");
     startIn(language, "[BasicSetting]\nEditorPath_Item0=\"" + editor + "\"\n");
     questions.clear();
-    session->runCommandLineCycle({folder / (files + "a.txt"), folder / (files + "b.txt")});
+    session->runCommandLineCycle({folder / "files/a.txt", folder / "files/b.txt"});
     EXPECT_EQ(window->statusText().toStdString(), received.in(language));
     ASSERT_TRUE(settleUntil([&] { return window->checkSummary()->text().toStdString() == check.in(language); }))
         << window->checkSummary()->text().toStdString();
@@ -177,14 +185,32 @@ TEST_F(WindowLanguageTest, ARenameCycleSpeaksTheLanguage) {
     QTest::keyClick(window->grid(), Qt::Key_F5);
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].toStdString(), question.in(language));
-    EXPECT_EQ(folder.read(files + "a.txt_x"), "a.txt");
-    EXPECT_EQ(folder.read(files + "b.txt_x"), "b.txt_x");
+    EXPECT_EQ(folder.read("files/a.txt_x"), "a.txt");
+    EXPECT_EQ(folder.read("files/b.txt_x"), "b.txt_x");
     settle();
     EXPECT_EQ(model->index(0, 4).data().toString().toStdString(), "  ○");
     EXPECT_EQ(model->index(1, 4).data().toString().toStdString(), failedMark.in(language));
     EXPECT_EQ(model->index(1, 4).data(Qt::ToolTipRole).toString().toStdString(), reason.in(language));
     EXPECT_EQ(window->statusText().toStdString(), summary.in(language));
+
+    // The user closes the window, which saves the settings.
+    window->close();
     EXPECT_TRUE(errors.empty());
+    std::vector<std::string> files;
+    for (const char* name : written) {
+      files.push_back(folder.read(name));
+      EXPECT_FALSE(files.back().empty()) << name;
+    }
+    EXPECT_NE(files[3].find("[Form]"), std::string::npos) << "the settings were not saved";
+    // A column whose width the user never set is as wide as its title in the shown language,
+    // and the settings keep the width the window had: those lines alone may differ.
+    static const std::regex fittedWidth("STG_ColWidths_[A-Z_]+=[0-9]+\r\n");
+    files[3] = std::regex_replace(files[3], fittedWidth, "");
+    if (firstFiles.empty()) {
+      firstFiles = files;
+      continue;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(files[i], firstFiles[i]) << written[i];
   }
 }
 
