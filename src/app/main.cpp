@@ -48,9 +48,10 @@ int run(int argc, char* argv[]) {
   // The user's language, as the locale's settings (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) give it.
   tavisto::installTranslations(application, QLocale::system());
   if (folderLock == tavisto::InstanceLock::Result::Unavailable) {
-    return failStart(nullptr, tavisto::fillText(QCoreApplication::translate("Program", "プログラムフォルダ %1 をロックできません (%2)")
-                                                    .toStdString(),
-                                                {tavisto::programFolder(), tavisto::systemErrorText(folderGuard.error())}));
+    const std::string text =
+        QCoreApplication::translate("Program", "プログラムフォルダ %1 をロックできません (%2)").toStdString();
+    return failStart(nullptr,
+                     tavisto::fillText(text, {tavisto::programFolder(), tavisto::systemErrorText(folderGuard.error())}));
   }
 
   // The session outlives the window, whose grid shows the session's list.
