@@ -24,7 +24,7 @@ Settings file: %4</translation>
     <name>EditFile</name>
     <message>
         <source>編集用テキストファイルに書けない文字(U+EF00～U+EFFF)を含む名前があります ( %1 行目 )</source>
-        <translation>A name holds characters that the edit file cannot carry (U+EF00 to U+EFFF) ( line %1 )</translation>
+        <translation>A name contains characters that cannot be written to the edit file (U+EF00 to U+EFFF) ( line %1 )</translation>
     </message>
     <message>
         <source>編集用テキストファイルの操作に失敗しました (%1)</source>
@@ -226,11 +226,11 @@ Settings file: %4</translation>
     </message>
     <message>
         <source>名前だけを変更する設定では、名前に「/」は使えません</source>
-        <translation>While only names are edited, a name cannot hold &quot;/&quot;</translation>
+        <translation>While only names are edited, a name cannot contain &quot;/&quot;</translation>
     </message>
     <message>
         <source>名前にNUL文字 (バイト0) があります</source>
-        <translation>The name holds a NUL character (byte 0)</translation>
+        <translation>The name contains a NUL character (byte 0)</translation>
     </message>
     <message>
         <source>名前が255バイトを超えています</source>
@@ -246,7 +246,7 @@ Settings file: %4</translation>
     </message>
     <message>
         <source>Undoファイルに記録できない文字があります</source>
-        <translation>The path holds characters that the undo files cannot record</translation>
+        <translation>The path contains characters that the undo files cannot record</translation>
     </message>
     <message>
         <source>変更前のファイルがありません</source>
@@ -435,11 +435,11 @@ Settings file: %4</translation>
     </message>
     <message>
         <source>終了時に、起動したエディタも終了させる(&amp;H)</source>
-        <translation>On quitting, close t&amp;he editor it started too</translation>
+        <translation>Close t&amp;he started editor on quitting</translation>
     </message>
     <message>
         <source>拡張子を変更の対象にしない(&amp;I)</source>
-        <translation>Leave the extens&amp;ions out of the edit</translation>
+        <translation>Do not edit the extens&amp;ions</translation>
     </message>
     <message>
         <source>渡されたフォルダは中身を対象とする(&amp;G)</source>
