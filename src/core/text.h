@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -19,7 +20,8 @@ void setTranslator(Translator translator);
 /// Both are literals, so that the translation tools find every call by its name.
 std::string translate(const char* context, const char* japanese);
 
-/// A value for a numbered place of a text: a text or a whole number.
+/// A value for a numbered place of a text: a text (which must outlive the call it is given
+/// to) or a whole number.
 class TextValue {
  public:
   TextValue(std::string_view text) : m_text(text) {}
