@@ -429,8 +429,10 @@ TEST_F(ProgramTest, TheProgramSpeaksTheLanguageOfTheLocale) {
     ASSERT_TRUE(finishes(*program, 5000));
     EXPECT_EQ(program->exitCode(), 1);
     const std::string errors = program->readAllStandardError().toStdString();
-    const std::string said = c.english ? "tavisto: The editor could not be started (" : "tavisto: エディタの起動に失敗しました (";
-    EXPECT_EQ(errors.rfind(said, 0), 0u) << errors;
+    const std::string english = "tavisto: The editor could not be started (";
+    const std::string japanese = "tavisto: エディタの起動に失敗しました (";
+    EXPECT_NE(errors.find(c.english ? english : japanese), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(c.english ? japanese : english), std::string::npos) << errors;
   }
 }
 
