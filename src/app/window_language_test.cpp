@@ -160,7 +160,7 @@ TEST_F(WindowLanguageTest, ARenameCycleSpeaksTheLanguageAndWritesTheSameFiles) {
       "このうち 1 件は変更できません (既に存在=1, 重複=0, 入れ替え・循環=0, その他=0)",
       "Confirm renaming|All the files will be renamed now. Continue?\n\n"
       "Of these, 1 cannot be renamed (already exist=1, duplicates=0, swaps and cycles=0, other=0)"};
-  const Bilingual failedMark{"×変更失敗", "×Failed"};
+  const Bilingual failedMark{"×変更失敗", "× Failed"};
   const Bilingual reason{"変更後の名前のファイルかフォルダが既にあります", "A file or folder of the new name already exists"};
   const Bilingual summary{"処理完了 総数=2  変換エラー=1  成功=1  変更無し=0", "Done  Total=2  Errors=1  Renamed=1  Unchanged=0"};
   const char* written[] = {"~tmp.txt", "~tmp_old.txt", "~tmp_new.txt", "tavisto.ini"};

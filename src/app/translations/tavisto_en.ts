@@ -175,7 +175,7 @@ Settings file: %4</translation>
     </message>
     <message>
         <source>  △変更無し</source>
-        <translation>  △Unchanged</translation>
+        <translation>  △ Unchanged</translation>
     </message>
     <message>
         <source>入れ替え・循環の他の行が変更できなかったため、元に戻しました</source>
@@ -183,7 +183,7 @@ Settings file: %4</translation>
     </message>
     <message>
         <source>×変更失敗</source>
-        <translation>×Failed</translation>
+        <translation>× Failed</translation>
     </message>
     <message>
         <source>ファイル名更新確認</source>
