@@ -67,23 +67,34 @@ std::string described(const Message& message) {
          message.context.toStdString() + ": \"" + message.source.toStdString() + "\"";
 }
 
-TEST(TranslationFileTest, EveryTextOfTheSourcesHasAFinishedEnglishTranslation) {
-  // lupdate brings a copy of the file up to date with the sources, as the update target does
-  // with the file itself; a text it had to add, or whose Japanese changed, is unfinished.
+// The messages of a copy of the translations file that lupdate has brought up to date with the
+// sources, as the update target does with the file itself: a text it had to add, or whose
+// Japanese changed, is unfinished; one no longer in the sources is vanished.
+std::vector<Message> updatedMessages() {
   TempFolder folder;
   const QString copy = QString::fromStdString(folder / "tavisto_en.ts");
-  ASSERT_TRUE(QFile::copy(TAVISTO_TS_FILE, copy));
+  if (!QFile::copy(TAVISTO_TS_FILE, copy)) {
+    ADD_FAILURE() << "cannot copy " << TAVISTO_TS_FILE;
+    return {};
+  }
   QProcess lupdate;
   lupdate.start(TAVISTO_LUPDATE, {QStringLiteral("@") + TAVISTO_TRANSLATED_SOURCES, "-I", TAVISTO_SOURCE_DIR,
-                                  "-source-language", "ja", "-locations", "absolute",
-                                  "-silent", "-ts", copy});
-  ASSERT_TRUE(lupdate.waitForFinished(60000)) << "lupdate did not finish: " << lupdate.errorString().toStdString();
-  ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
+                                  "-source-language", "ja", "-locations", "absolute", "-silent", "-ts", copy});
+  if (!lupdate.waitForFinished(60000) || lupdate.exitCode() != 0) {
+    ADD_FAILURE() << "lupdate failed: " << lupdate.errorString().toStdString()
+                  << lupdate.readAllStandardError().toStdString();
+    return {};
+  }
+  return readMessages(copy);
+}
 
+bool isGone(const Message& message) { return message.type == u"vanished" || message.type == u"obsolete"; }
+
+TEST(TranslationFileTest, EveryTextOfTheSourcesHasAFinishedEnglishTranslation) {
   std::string missing;
   int sourceTexts = 0;
-  for (const Message& message : readMessages(copy)) {
-    if (message.type == u"vanished" || message.type == u"obsolete") {
+  for (const Message& message : updatedMessages()) {
+    if (isGone(message)) {
       std::printf("warning: a text no longer in the sources is still translated (update_translations removes it): %s\n",
                   described(message).c_str());
       continue;
@@ -95,15 +106,89 @@ TEST(TranslationFileTest, EveryTextOfTheSourcesHasAFinishedEnglishTranslation) {
   EXPECT_TRUE(missing.empty())
       << "These texts have no English translation:" << missing
       << "\nTo fix: run `cmake --build build --target update_translations`, which adds them to "
-         "src/app/translations/tavisto_en.ts, then give each its English there (in Qt Linguist, from the "
-         "package linguist-qt6: `/usr/lib/qt6/bin/linguist src/app/translations/tavisto_en.ts`; or by hand: write the text into its "
-         "<translation> element and remove type=\"unfinished\"), and commit the file.";
+         "src/app/translations/tavisto_en.ts, then give each its English there (in Qt Linguist, from the package "
+         "linguist-qt6: `/usr/lib/qt6/bin/linguist src/app/translations/tavisto_en.ts`; or by hand: write the text "
+         "into its <translation> element and remove type=\"unfinished\"), and commit the file.";
 }
 
 // The Japanese of the Japanese script ranges and of full-width forms.
 bool holdsJapanese(const QString& text) {
   static const QRegularExpression japanese(QStringLiteral("[\\x{3000}-\\x{30ff}\\x{4e00}-\\x{9fff}\\x{ff01}-\\x{ff9f}]"));
   return text.contains(japanese);
+}
+
+struct Literal {
+  int line;
+  QString text;  // with the escapes \n, \t, \" and \\ resolved
+};
+
+// The string literals of a C++ source, outside comments, with the line each starts on.
+std::vector<Literal> stringLiterals(const QString& source) {
+  std::vector<Literal> literals;
+  int line = 1;
+  for (qsizetype i = 0; i < source.size(); ++i) {
+    const QChar c = source[i];
+    const QChar next = i + 1 < source.size() ? source[i + 1] : QChar();
+    if (c == u'\n') {
+      ++line;
+    } else if (c == u'/' && next == u'/') {
+      while (i < source.size() && source[i] != u'\n') ++i;
+      ++line;
+    } else if (c == u'/' && next == u'*') {
+      for (i += 2; i + 1 < source.size() && !(source[i] == u'*' && source[i + 1] == u'/'); ++i) {
+        if (source[i] == u'\n') ++line;
+      }
+      ++i;
+    } else if (c == u'\'') {
+      for (++i; i < source.size() && source[i] != u'\''; ++i) {
+        if (source[i] == u'\\') ++i;
+      }
+    } else if (c == u'"') {
+      Literal literal{line, {}};
+      for (++i; i < source.size() && source[i] != u'"'; ++i) {
+        if (source[i] != u'\\' || i + 1 >= source.size()) {
+          literal.text += source[i];
+          continue;
+        }
+        const QChar escaped = source[++i];
+        literal.text += escaped == u'n' ? QChar(u'\n') : escaped == u't' ? QChar(u'\t') : escaped;
+      }
+      literals.push_back(literal);
+    }
+  }
+  return literals;
+}
+
+// A Japanese text written in the program but not given to tr() or translate() would stay
+// Japanese in the English window, and the test above would not see it.
+TEST(TranslationFileTest, EveryJapaneseTextOfTheSourcesGoesThroughTranslation) {
+  QString found;
+  for (const Message& message : updatedMessages()) {
+    if (!isGone(message)) found += message.source + QChar(u'\x1f');
+  }
+  ASSERT_FALSE(found.isEmpty());
+  QFile list(TAVISTO_TRANSLATED_SOURCES);
+  ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+  std::string untranslated;
+  int files = 0;
+  for (const QByteArray& path : list.readAll().split('\n')) {
+    if (path.isEmpty()) continue;
+    QFile file(QString::fromUtf8(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    ++files;
+    for (const Literal& literal : stringLiterals(QString::fromUtf8(file.readAll()))) {
+      if (!holdsJapanese(literal.text) || found.contains(literal.text)) continue;
+      untranslated += "\n  " + path.toStdString() + ":" + std::to_string(literal.line) + ": \"" +
+                      literal.text.toStdString() + "\"";
+    }
+  }
+  EXPECT_GT(files, 0);
+  EXPECT_TRUE(untranslated.empty())
+      << "These Japanese texts do not go through translation:" << untranslated
+      << "\nTo fix: write each as tr(\"...\") in a class of src/app, QCoreApplication::translate(\"Context\", \"...\") "
+         "elsewhere in src/app, or translate(\"Context\", \"...\") of core/text.h in the other layers (a text with "
+         "numbers or paths as one template with %1, %2, ... and fillText), then translate it as the test "
+         "EveryTextOfTheSourcesHasAFinishedEnglishTranslation says.";
 }
 
 QSet<QString> places(const QString& text) {
