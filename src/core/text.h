@@ -41,7 +41,7 @@ class TextValue {
 
 /// Writes pattern into out with each place %1 to %9 replaced by the value of that number. A %
 /// followed by anything else, or by the number of a value not given, is written as it is;
-/// values are never searched for places themselves.
+/// values are never searched for places themselves. out must be neither the pattern nor a value.
 void fillText(std::string& out, std::string_view pattern, std::initializer_list<TextValue> values);
 /// The same, as a new text.
 std::string fillText(std::string_view pattern, std::initializer_list<TextValue> values);
