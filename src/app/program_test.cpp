@@ -413,6 +413,8 @@ TEST_F(ProgramTest, TheProgramSpeaksTheLanguageOfTheLocale) {
       {"English messages in a Japanese locale", "", "", "en_US.UTF-8", "ja_JP.UTF-8", true},
       {"Japanese messages in an English locale", "", "", "ja_JP.UTF-8", "en_US.UTF-8", false},
       {"LC_ALL before LANG", "", "C", "", "en_US.UTF-8", false},
+      {"English LC_ALL before a Japanese LANG", "", "en_US.UTF-8", "", "ja_JP.UTF-8", true},
+      {"LANGUAGE even in the C locale", "en", "", "", "C", true},
       {"French, then English", "fr:en", "", "", "fr_FR.UTF-8", true},
       {"Japanese before an English locale", "ja", "", "", "en_US.UTF-8", false},
   };
