@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -202,10 +201,6 @@ TEST_F(WindowLanguageTest, ARenameCycleSpeaksTheLanguageAndWritesTheSameFiles) {
       EXPECT_FALSE(files.back().empty()) << name;
     }
     EXPECT_NE(files[3].find("[Form]"), std::string::npos) << "the settings were not saved";
-    // A column whose width the user never set is as wide as its title in the shown language,
-    // and the settings keep the width the window had: those lines alone may differ.
-    static const std::regex fittedWidth("STG_ColWidths_[A-Z_]+=[0-9]+\r\n");
-    files[3] = std::regex_replace(files[3], fittedWidth, "");
     if (firstFiles.empty()) {
       firstFiles = files;
       continue;

@@ -28,6 +28,23 @@ std::string columnTitle(Column column) {
   }
 }
 
+std::string_view writtenColumnTitle(Column column) {
+  switch (column) {
+    case DIR_PATH:
+      return "フォルダパス";
+    case FILE_NAME:
+      return "ファイル名";
+    case DIR_PATH_AFTER:
+      return "(変更後)フォルダパス";
+    case FILE_NAME_AFTER:
+      return "(変更後)ファイル名";
+    case EDIT_STATE:
+      return "変更結果";
+    default:
+      return {};
+  }
+}
+
 EntryList::~EntryList() {
   for (int row = 0; row < m_madeRows; ++row) rowAt(row).~Row();
 }

@@ -28,6 +28,9 @@ inline constexpr std::array<std::string_view, kColumnCount> kColumnNames = {
 static_assert(!kColumnNames[kColumnCount - 1].empty(), "a name for every column");
 /// The title of a column in row 0, in the user's language; column 0 has none.
 std::string columnTitle(Column column);
+/// The same title as written, in Japanese, whatever the user's language: the window makes a
+/// column wide enough for it too, so that the width it keeps is the same in every language.
+std::string_view writtenColumnTitle(Column column);
 
 /// The entry list: a table of byte strings with a title row (row 0) and one row per entry.
 /// Cells of rows at or beyond the row count stay stored: lowering the row count hides rows,
