@@ -8,6 +8,7 @@
 
 #include "app/utf8_text.h"
 #include "core/name_text.h"
+#include "core/rename_run.h"
 
 namespace tavisto {
 
@@ -33,8 +34,6 @@ QBrush problemTint(RowCheck kind) {
       return QColor(128, 128, 128, 90);
   }
 }
-
-constexpr std::string_view kFailedMark = "×変更失敗";
 
 }  // namespace
 
@@ -69,7 +68,7 @@ QVariant EntryTableModel::data(const QModelIndex& index, int role) const {
 
 QVariant EntryTableModel::note(Column column, int row, int role) const {
   if (column == EDIT_STATE) {
-    if (role != Qt::ToolTipRole || m_entries.cell(EDIT_STATE, row) != kFailedMark) return {};
+    if (role != Qt::ToolTipRole || m_entries.cell(EDIT_STATE, row) != failedRenameMark()) return {};
     return m_failureReasons.value(row);
   }
   if (column != DIR_PATH_AFTER && column != FILE_NAME_AFTER) return {};

@@ -1,6 +1,7 @@
 // Program start: the single-instance and program-folder guards, the session and its window,
 // the command-line cycle, the event loop.
 #include <QApplication>
+#include <QLocale>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -14,14 +15,13 @@
 #include "app/session.h"
 #include "app/session_wiring.h"
 #include "core/error.h"
+#include "core/text.h"
 #include "platform/default_editors.h"
 #include "platform/instance_lock.h"
 #include "platform/program_folder.h"
 #include "platform/system_error.h"
 
 namespace {
-
-constexpr const char* kOutOfMemory = "メモリが不足しています";
 
 // Ends the start: the message on standard error and, where a box can be answered, in the
 // error box; exit status 1.
@@ -45,10 +45,13 @@ int run(int argc, char* argv[]) {
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
   QApplication::setApplicationName(QStringLiteral("Tavisto"));
-  tavisto::installQtTranslation(application);
+  // The user's language, as the locale's settings (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) give it.
+  tavisto::installTranslations(application, QLocale::system());
   if (folderLock == tavisto::InstanceLock::Result::Unavailable) {
-    return failStart(nullptr, "プログラムフォルダ " + tavisto::programFolder() + " をロックできません (" +
-                                  tavisto::systemErrorText(folderGuard.error()) + ")");
+    const std::string text =
+        QCoreApplication::translate("Program", "プログラムフォルダ %1 をロックできません (%2)").toStdString();
+    return failStart(nullptr,
+                     tavisto::fillText(text, {tavisto::programFolder(), tavisto::systemErrorText(folderGuard.error())}));
   }
 
   // The session outlives the window, whose grid shows the session's list.
@@ -63,7 +66,7 @@ int run(int argc, char* argv[]) {
     } catch (const tavisto::Error& error) {
       failure = error.what();
     } catch (const std::bad_alloc&) {
-      failure = kOutOfMemory;
+      failure = tavisto::outOfMemoryText();
     }
     if (!failure.empty()) return failStart(&window, failure);
   }
@@ -78,8 +81,12 @@ int main(int argc, char* argv[]) {
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {
-    // Out of memory before the window could show it, or while ending.
-    std::fprintf(stderr, "tavisto: %s\n", kOutOfMemory);
+    // Out of memory before the window could show it, or while ending; with no memory left
+    // even for the message, the status alone tells.
+    try {
+      std::fprintf(stderr, "tavisto: %s\n", tavisto::outOfMemoryText().c_str());
+    } catch (const std::bad_alloc&) {
+    }
     return 1;
   }
 }

@@ -33,13 +33,10 @@ namespace tavisto {
 
 namespace {
 
-constexpr const char* kStartText =
-    "ファイルをドロップしてください。起動したエディタ上で編集し、保存してから終了し、[変更開始(F5)]してください";
-
 struct OptionItem {
   Option option;
   const char* name;
-  const char* caption;
+  QString caption;
   QKeySequence shortcut;
 };
 
@@ -73,13 +70,15 @@ MainWindow::MainWindow(Files files, QAbstractItemModel& model, QWidget* parent)
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { close(); });
 
   setWindowTitle(captionText(TAVISTO_FILE_VERSION, TAVISTO_LEGAL_COPYRIGHT));
-  showStatusText(kStartText);
+  showStatusText(
+      tr("ファイルをドロップしてください。起動したエディタ上で編集し、保存してから終了し、[変更開始(F5)]してください")
+          .toStdString());
   try {
     loadSettings();
   } catch (const Error& error) {
     showError(error.what());
   } catch (const std::bad_alloc&) {
-    showError("メモリが不足しています");
+    showError(outOfMemoryText());
   }
 }
 
@@ -98,7 +97,7 @@ void MainWindow::createControls(QAbstractItemModel& model) {
   m_grid = new EntryGrid(this);
   m_grid->setObjectName("stgMain");
   m_grid->setModel(&model);
-  m_grid->setToolTip(QStringLiteral("ここで変更した物も適用されます"));
+  m_grid->setToolTip(tr("ここで変更した物も適用されます"));
   m_grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
   m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
   m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -112,18 +111,18 @@ void MainWindow::createControls(QAbstractItemModel& model) {
   m_grid->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
   m_grid->setMinimumHeight(0);
 
-  m_optionGroup = new QGroupBox(QStringLiteral("基本的な設定"), this);
+  m_optionGroup = new QGroupBox(tr("基本的な設定"), this);
   m_optionGroup->setObjectName("grbOption");
-  m_editorPathLabel = new QLabel(QStringLiteral("利用するエディタのフルパス(&A)"), this);
+  m_editorPathLabel = new QLabel(tr("利用するエディタのフルパス(&A)"), this);
   m_editorPathLabel->setObjectName("lblEditerPath");
   m_editorPath = new QComboBox(this);
   m_editorPath->setObjectName("cmbEditerPath");
   m_editorPath->setEditable(true);
   m_editorPath->setInsertPolicy(QComboBox::NoInsert);
-  m_editorPath->setToolTip(QStringLiteral("メモ帳はファイル名だけでも可です"));
+  m_editorPath->setToolTip(tr("メモ帳はファイル名だけでも可です"));
   m_editorPath->setFixedWidth(345);
   m_editorPathLabel->setBuddy(m_editorPath);
-  m_browse = new QPushButton(QStringLiteral("参照(&B)..."), this);
+  m_browse = new QPushButton(tr("参照(&B)..."), this);
   m_browse->setObjectName("cmdBrowse");
   m_browse->setMinimumWidth(57);
   m_status = new StatusLine(this);
@@ -172,9 +171,9 @@ void MainWindow::createControls(QAbstractItemModel& model) {
 }
 
 void MainWindow::createMenu() {
-  auto addCommand = [this](QMenu* menu, const char* name, const char* caption, QKeySequence shortcut,
+  auto addCommand = [this](QMenu* menu, const char* name, const QString& caption, QKeySequence shortcut,
                            auto signalOrSlot) {
-    QAction* item = menu->addAction(QString::fromUtf8(caption));
+    QAction* item = menu->addAction(caption);
     item->setObjectName(QString::fromLatin1(name));
     if (!shortcut.isEmpty()) item->setShortcut(shortcut);
     item->setShortcutContext(Qt::WindowShortcut);
@@ -183,53 +182,53 @@ void MainWindow::createMenu() {
     return item;
   };
 
-  QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+  QMenu* file = menuBar()->addMenu(tr("ファイル(&F)"));
   file->setObjectName("File2");
-  addCommand(file, "AddFiles", "ファイルを追加...", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { addPathsFromDialog(false); });
-  addCommand(file, "AddFolder", "フォルダを追加...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+  addCommand(file, "AddFiles", tr("ファイルを追加..."), QKeySequence(Qt::CTRL | Qt::Key_O), [this] { addPathsFromDialog(false); });
+  addCommand(file, "AddFolder", tr("フォルダを追加..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
              [this] { addPathsFromDialog(true); });
   file->addSeparator()->setObjectName("NAdd");
-  addCommand(file, "NewNormal", "新規作成(&N)", {}, &MainWindow::newRequested)->setVisible(false);
+  addCommand(file, "NewNormal", tr("新規作成(&N)"), {}, &MainWindow::newRequested)->setVisible(false);
   QAction* hiddenSeparator = file->addSeparator();
   hiddenSeparator->setObjectName("N2");
   hiddenSeparator->setVisible(false);
   // The exits never wait for a running step, so a close during a step lets the step finish.
-  addCommand(file, "ExitNoSave", "設定を保存せずに終了(&Y)", {}, [this] { exitWith(rsNoSave); });
-  addCommand(file, "ExitNormal", "終了(&X)", {}, [this] { exitWith(rsNormal); });
+  addCommand(file, "ExitNoSave", tr("設定を保存せずに終了(&Y)"), {}, [this] { exitWith(rsNoSave); });
+  addCommand(file, "ExitNormal", tr("終了(&X)"), {}, [this] { exitWith(rsNormal); });
 
-  QMenu* run = menuBar()->addMenu(QStringLiteral("実行(&R)"));
+  QMenu* run = menuBar()->addMenu(tr("実行(&R)"));
   run->setObjectName("Run1");
-  addCommand(run, "NowEditStart", "変更開始(&E)", Qt::Key_F5, &MainWindow::renameRequested);
+  addCommand(run, "NowEditStart", tr("変更開始(&E)"), Qt::Key_F5, &MainWindow::renameRequested);
   run->addSeparator()->setObjectName("N3");
-  addCommand(run, "GetDataFromEditor", "エディタからデータを受け取る(&D)", Qt::Key_F7, &MainWindow::takeDataRequested);
-  addCommand(run, "UndoLoad", "アンドゥ用ファイルを読み込む(&U)", Qt::Key_F8, &MainWindow::undoLoadRequested);
-  addCommand(run, "UndoHistoryLoad", "以前のアンドゥファイルを読み込む(&P)...", {}, &MainWindow::undoHistoryRequested);
+  addCommand(run, "GetDataFromEditor", tr("エディタからデータを受け取る(&D)"), Qt::Key_F7, &MainWindow::takeDataRequested);
+  addCommand(run, "UndoLoad", tr("アンドゥ用ファイルを読み込む(&U)"), Qt::Key_F8, &MainWindow::undoLoadRequested);
+  addCommand(run, "UndoHistoryLoad", tr("以前のアンドゥファイルを読み込む(&P)..."), {}, &MainWindow::undoHistoryRequested);
   run->addSeparator();
-  addCommand(run, "NextProblem", "次の問題行へ(&N)", Qt::Key_F3, &MainWindow::nextProblemRequested);
+  addCommand(run, "NextProblem", tr("次の問題行へ(&N)"), Qt::Key_F3, &MainWindow::nextProblemRequested);
 
-  QMenu* config = menuBar()->addMenu(QStringLiteral("設定(&O)"));
+  QMenu* config = menuBar()->addMenu(tr("設定(&O)"));
   config->setObjectName("Config1");
   QMenu* confirm = nullptr;
   const OptionItem items[] = {
-      {Option::ConfigAfterQuitJustChange, "ConfigAfterQuitJustChange", "エディタ終了後、直ちに変更開始する(&E)", {}},
-      {Option::ConfigNoDirEdit, "ConfigNoDirEdit", "フォルダパスも変更の対象とする(&F)", Qt::Key_F10},
-      {Option::ConfigExRunQuit, "ConfigExRunQuit", "変更後にプログラムを終了する(&G)", Qt::Key_F11},
-      {Option::ConfigQuitEditorQuit, "ConfigQuitEditorQuit", "終了時に、起動したエディタも終了させる(&H)", {}},
-      {Option::ConfigNotExtension, "ConfigNotExtension", "拡張子を変更の対象にしない(&I)", {}},
-      {Option::ConfigInDirectory, "ConfigInDirectory", "渡されたフォルダは中身を対象とする(&G)", {}},
-      {Option::OrderSafeRename, "OrderSafeRename", "入れ替え・連鎖も変更する (一時的な名前を使う)", {}},
-      {Option::ConfigConfilmNameEdit, "ConfigConfilmNameEdit", "ファイル名を変更する前に確認しない(&A)", {}},
-      {Option::ConfigConfilmRunQuitError, "ConfigConfilmRunQuitError", "自動終了時、エラーが有ったら終了しない(&B)", {}},
+      {Option::ConfigAfterQuitJustChange, "ConfigAfterQuitJustChange", tr("エディタ終了後、直ちに変更開始する(&E)"), {}},
+      {Option::ConfigNoDirEdit, "ConfigNoDirEdit", tr("フォルダパスも変更の対象とする(&F)"), Qt::Key_F10},
+      {Option::ConfigExRunQuit, "ConfigExRunQuit", tr("変更後にプログラムを終了する(&G)"), Qt::Key_F11},
+      {Option::ConfigQuitEditorQuit, "ConfigQuitEditorQuit", tr("終了時に、起動したエディタも終了させる(&H)"), {}},
+      {Option::ConfigNotExtension, "ConfigNotExtension", tr("拡張子を変更の対象にしない(&I)"), {}},
+      {Option::ConfigInDirectory, "ConfigInDirectory", tr("渡されたフォルダは中身を対象とする(&G)"), {}},
+      {Option::OrderSafeRename, "OrderSafeRename", tr("入れ替え・連鎖も変更する (一時的な名前を使う)"), {}},
+      {Option::ConfigConfilmNameEdit, "ConfigConfilmNameEdit", tr("ファイル名を変更する前に確認しない(&A)"), {}},
+      {Option::ConfigConfilmRunQuitError, "ConfigConfilmRunQuitError", tr("自動終了時、エラーが有ったら終了しない(&B)"), {}},
   };
   static_assert(std::size(items) == kOptionCount, "every option has its menu item");
   for (const OptionItem& item : items) {
     if (item.option == Option::ConfigConfilmNameEdit) {
       config->addSeparator()->setObjectName("N1");
-      confirm = config->addMenu(QStringLiteral("確認(&C)"));
+      confirm = config->addMenu(tr("確認(&C)"));
       confirm->setObjectName("ConfigConfilm");
     }
     QMenu* menu = confirm != nullptr ? confirm : config;
-    QAction* action = menu->addAction(QString::fromUtf8(item.caption));
+    QAction* action = menu->addAction(item.caption);
     action->setObjectName(QString::fromLatin1(item.name));
     action->setCheckable(true);
     if (!item.shortcut.isEmpty()) action->setShortcut(item.shortcut);
@@ -238,9 +237,9 @@ void MainWindow::createMenu() {
     m_options[static_cast<std::size_t>(item.option)] = action;
   }
 
-  QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+  QMenu* help = menuBar()->addMenu(tr("ヘルプ(&H)"));
   help->setObjectName("Help1");
-  addCommand(help, "About", "Tavistoについて", {}, [this] {
+  addCommand(help, "About", tr("Tavistoについて"), {}, [this] {
     showAboutBox(this, {TAVISTO_FILE_VERSION, TAVISTO_LEGAL_COPYRIGHT, m_files.programFolder, m_files.settingsFile});
   });
 }

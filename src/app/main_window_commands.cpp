@@ -97,7 +97,7 @@ void MainWindow::browseForEditor() {
   QFileDialog dialog(this);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  const QStringList filters{QStringLiteral("アプリケーション (*)"), QStringLiteral("全てのファイル (*)")};
+  const QStringList filters{tr("アプリケーション (*)"), tr("全てのファイル (*)")};
   dialog.setNameFilters(filters);
   // Linux programs have no extension: the first entry lists the folders and the files the
   // user may execute.
@@ -114,7 +114,7 @@ void MainWindow::browseForEditor() {
 }
 
 void MainWindow::addPathsFromDialog(bool folder) {
-  QFileDialog dialog(this, folder ? QStringLiteral("フォルダを追加") : QStringLiteral("ファイルを追加"));
+  QFileDialog dialog(this, folder ? tr("フォルダを追加") : tr("ファイルを追加"));
   dialog.setObjectName(QStringLiteral("AddPathsDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setFileMode(folder ? QFileDialog::Directory : QFileDialog::ExistingFiles);
@@ -143,7 +143,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     } catch (const Error& error) {
       failure = error.what();
     } catch (const std::bad_alloc&) {
-      failure = "メモリが不足しています";
+      failure = outOfMemoryText();
     }
     if (!failure.empty()) {
       event->ignore();

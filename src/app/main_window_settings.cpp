@@ -2,15 +2,34 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QSplitter>
 #include <QTableView>
 
 #include "app/main_window.h"
+#include "app/utf8_text.h"
 #include "app/window_bounds.h"
+#include "core/entry_list.h"
 #include "settings/settings.h"
 
 namespace tavisto {
+
+namespace {
+
+// The width a header section needs for its whole title, as shown and as written: the section's
+// own hint, widened by what the written title needs beyond the shown one, measured as the
+// header measures its titles (in bold, which a highlighted section uses).
+int titleWidth(const QHeaderView& header, int section, const QString& written) {
+  const QString shown = header.model()->headerData(section, Qt::Horizontal).toString();
+  QFont bold = header.font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  const int hint = header.sectionSizeHint(section);
+  return std::max(hint, hint + metrics.size(0, written).width() - metrics.size(0, shown).width());
+}
+
+}  // namespace
 
 void MainWindow::loadSettings() {
   applySettings(LoadSettingsFile(m_files.settingsFile, m_files.defaultEditorPaths));
@@ -49,8 +68,12 @@ void MainWindow::applySettings(const Settings& settings) {
   m_grid->verticalHeader()->setFixedWidth(settings.columnWidths[0]);
   for (int column = 1; column < kColumnCount; ++column) {
     const auto at = static_cast<std::size_t>(column);
-    // A column whose width the user never set is wide enough for its whole title.
-    const int fitted = settings.columnWidthStored[at] ? 0 : m_grid->horizontalHeader()->sectionSizeHint(column - 1);
+    // A column whose width the user never set is wide enough for its whole title, in the
+    // language shown and as written, so that the width kept is the same in every language.
+    const int fitted = settings.columnWidthStored[at]
+                           ? 0
+                           : titleWidth(*m_grid->horizontalHeader(), column - 1,
+                                        fromUtf8Text(writtenColumnTitle(static_cast<Column>(column))));
     m_grid->setColumnWidth(column - 1, std::max(settings.columnWidths[at], fitted));
   }
 

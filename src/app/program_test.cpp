@@ -46,6 +46,8 @@ class ProgramTest : public ::testing::Test {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", platform);
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder / "runtime"));
+    // The texts as written, whatever the locale the tests run in; a test may choose another.
+    environment.insert("LANGUAGE", "ja");
     environment.insert(extraEnvironment);
     environment.remove("DISPLAY");
     if (QString(platform) == "xcb") environment.insert("DISPLAY", qEnvironmentVariable("TAVISTO_TEST_DISPLAY"));
@@ -408,6 +410,54 @@ TEST_F(ProgramTest, OnAPlatformThatShowsNothingAStartErrorEndsAtOnceWithStatusOn
   const auto first = errors.find(message);
   ASSERT_NE(first, std::string::npos) << errors;
   EXPECT_EQ(errors.find(message, first + 1), std::string::npos) << "said twice: " << errors;
+}
+
+// The language follows the locale's settings as Qt reads them: LANGUAGE (a list, best first)
+// before LC_ALL, LC_MESSAGES and LANG. English for English, the texts as written otherwise.
+TEST_F(ProgramTest, TheProgramSpeaksTheLanguageOfTheLocale) {
+  struct Case {
+    const char* name;
+    const char* language;
+    const char* all;
+    const char* messages;
+    const char* lang;
+    bool english;
+  };
+  const Case cases[] = {
+      {"no locale set", "", "", "", "", false},
+      {"the C locale", "", "", "", "C", false},
+      {"the C locale in UTF-8", "", "", "", "C.UTF-8", false},
+      {"POSIX", "", "", "", "POSIX", false},
+      {"Japanese", "", "", "", "ja_JP.UTF-8", false},
+      {"German", "", "", "", "de_DE.UTF-8", false},
+      {"American English", "", "", "", "en_US.UTF-8", true},
+      {"British English", "", "", "", "en_GB.UTF-8", true},
+      {"English messages in a Japanese locale", "", "", "en_US.UTF-8", "ja_JP.UTF-8", true},
+      {"Japanese messages in an English locale", "", "", "ja_JP.UTF-8", "en_US.UTF-8", false},
+      {"LC_ALL before LANG", "", "C", "", "en_US.UTF-8", false},
+      {"English LC_ALL before a Japanese LANG", "", "en_US.UTF-8", "", "ja_JP.UTF-8", true},
+      {"LANGUAGE even in the C locale", "en", "", "", "C", true},
+      {"French, then English", "fr:en", "", "", "fr_FR.UTF-8", true},
+      {"Japanese before an English locale", "ja", "", "", "en_US.UTF-8", false},
+  };
+  writeSettings("/no/such/editor", "");
+  folder.write("files/a", "a");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    extraEnvironment = QProcessEnvironment();
+    extraEnvironment.insert("LANGUAGE", c.language);
+    extraEnvironment.insert("LC_ALL", c.all);
+    extraEnvironment.insert("LC_MESSAGES", c.messages);
+    extraEnvironment.insert("LANG", c.lang);
+    auto program = start({QString::fromStdString(folder / "files/a")});
+    ASSERT_TRUE(finishes(*program, 5000));
+    EXPECT_EQ(program->exitCode(), 1);
+    const std::string errors = program->readAllStandardError().toStdString();
+    const std::string english = "tavisto: The editor could not be started (";
+    const std::string japanese = "tavisto: エディタの起動に失敗しました (";
+    EXPECT_NE(errors.find(c.english ? english : japanese), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(c.english ? japanese : english), std::string::npos) << errors;
+  }
 }
 
 // The questions of a cycle take Cancel where no box can be shown, and say what they asked.

@@ -55,7 +55,7 @@ Session::Session(std::string programFolder, QObject* parent)
         return m_commandsRunning > 0 || m_view == nullptr || m_runState != rsNormal;
       })) {
   for (int column = 1; column < kColumnCount; ++column) {
-    m_entries.setCell(static_cast<Column>(column), 0, kColumnTitles[static_cast<std::size_t>(column)]);
+    m_entries.setCell(static_cast<Column>(column), 0, columnTitle(static_cast<Column>(column)));
   }
   m_entries.setCell(ROW_COUNT, 1, "1");
   // The program's own files are never renamed, wherever they are listed.
@@ -75,7 +75,7 @@ void Session::guarded(const std::function<void()>& command) {
   } catch (const Error& error) {
     if (m_view != nullptr) m_view->showError(error.what());
   } catch (const std::bad_alloc&) {
-    if (m_view != nullptr) m_view->showError("メモリが不足しています");
+    if (m_view != nullptr) m_view->showError(outOfMemoryText());
   }
 }
 
@@ -112,7 +112,7 @@ void Session::loadUndoHistory() {
       choices.push_back({std::move(record), std::move(summary)});
     }
     if (choices.empty()) {
-      setStatusText("以前のアンドゥファイルはありません");
+      setStatusText(tr("以前のアンドゥファイルはありません").toStdString());
       return;
     }
     const int chosen = m_view != nullptr ? m_view->chooseUndoRecord(choices) : -1;
@@ -157,9 +157,12 @@ void Session::showCheck() {
     kinds.reserve(static_cast<std::size_t>(check->entryCount()) + 1);
     for (int row = 0; row <= check->entryCount(); ++row) kinds.push_back(row == 0 ? RowCheck::Unchanged : check->kind(row));
     const RenameCheck::Counts& counts = check->counts();
-    summary = "変更予定=" + std::to_string(counts.moves) + " 問題=" + std::to_string(counts.problems) +
-              " 変更無し=" + std::to_string(counts.unchanged);
-    if (!check->isComplete()) summary += " (確認中...)";
+    summary = tr("変更予定=%1 問題=%2 変更無し=%3")
+                  .arg(counts.moves)
+                  .arg(counts.problems)
+                  .arg(counts.unchanged)
+                  .toStdString();
+    if (!check->isComplete()) summary += tr(" (確認中...)").toStdString();
   }
   m_model->setRowChecks(std::move(kinds));
   if (m_view != nullptr) m_view->showCheckSummary(summary);

@@ -33,12 +33,12 @@ QString UndoHistoryDialog::localTimeText(const std::string& stamp) {
 }
 
 UndoHistoryDialog::UndoHistoryDialog(const std::vector<UndoChoice>& choices, QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("以前のアンドゥファイル"));
+  setWindowTitle(tr("以前のアンドゥファイル"));
   setObjectName("UndoHistoryDialog");
   m_list = new QTreeWidget(this);
   m_list->setObjectName("UndoHistoryList");
   m_list->setRootIsDecorated(false);
-  m_list->setHeaderLabels({QStringLiteral("日時"), QStringLiteral("件数"), QStringLiteral("最初の名前")});
+  m_list->setHeaderLabels({tr("日時"), tr("件数"), tr("最初の名前")});
   for (const UndoChoice& choice : choices) {
     auto* item = new QTreeWidgetItem(m_list);
     item->setText(0, localTimeText(choice.record.stamp));

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/decimal_text.h"
 #include "core/entry_list.h"
 #include "core/error.h"
 #include "core/file_error.h"
@@ -14,6 +13,7 @@
 #include "core/line_reader.h"
 #include "core/name_text.h"
 #include "core/path_parts.h"
+#include "core/text.h"
 #include "core/user_interface.h"
 #include "core/workspace.h"
 
@@ -21,17 +21,7 @@ namespace tavisto {
 
 namespace {
 
-constexpr std::string_view kWritingStatus = "編集用テキストファイルに書き込み中...";
-constexpr std::string_view kWriteFailed = "編集用テキストファイルの操作に失敗しました (";
-constexpr std::string_view kUnwritableName =
-    "編集用テキストファイルに書けない文字(U+EF00～U+EFFF)を含む名前があります ( ";
-constexpr std::string_view kReadingStatus = "編集用テキストファイルから読み込み中... ( ";
-constexpr std::string_view kReceivedStatus = "エディタからデータを受け取りました";
-constexpr std::string_view kLineCountCaption = "行数違い警告";
-constexpr std::string_view kCancelledStatus = "処理中断 ( 行数違いに対する、ユーザによる中断 )";
 constexpr std::string_view kLineBreak = "\r\n";
-constexpr std::string_view kTooBig = "編集用テキストファイルが大きすぎます ( ";
-constexpr std::string_view kLineTooLong = "編集用テキストファイルの行が長すぎて名前になりません ( ";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // A byte of a name takes at most three bytes of the edit file's text.
 constexpr std::size_t kLongestLineText = 3 * kLongestPath;
@@ -58,11 +48,12 @@ int firstUnwritableRow(const EntryList& entries, int entryCount, bool withFolder
 }
 
 [[noreturn]] void raiseUnwritable(int row) {
-  std::string message(kUnwritableName);
-  appendDecimal(message, row);
-  message += " 行目 )";
-  throw Error(message);
+  throw Error(fillText(
+      translate("EditFile", "編集用テキストファイルに書けない文字(U+EF00～U+EFFF)を含む名前があります ( %1 行目 )"), {row}));
 }
+
+// The message for a failed write of the edit file; %1 takes the system's text.
+std::string writeFailedText() { return translate("EditFile", "編集用テキストファイルの操作に失敗しました (%1)"); }
 
 // The most the edit file may hold: the text of a path of the longest length and a CR LF for
 // each entry.
@@ -72,21 +63,12 @@ long long sizeLimit(int entryCount) {
 }
 
 [[noreturn]] void raiseTooBig(long long size, long long limit) {
-  std::string message(kTooBig);
-  appendDecimal(message, size);
-  message += " バイト、上限 ";
-  appendDecimal(message, limit);
-  message += " バイト )";
-  throw Error(message);
+  throw Error(fillText(translate("EditFile", "編集用テキストファイルが大きすぎます ( %1 バイト、上限 %2 バイト )"), {size, limit}));
 }
 
 [[noreturn]] void raiseLineTooLong(int line) {
-  std::string message(kLineTooLong);
-  appendDecimal(message, line);
-  message += " 行目が ";
-  appendDecimal(message, static_cast<long long>(kLongestPath));
-  message += " バイトを超えています )";
-  throw Error(message);
+  throw Error(fillText(translate("EditFile", "編集用テキストファイルの行が長すぎて名前になりません ( %1 行目が %2 バイトを超えています )"),
+                       {line, static_cast<long long>(kLongestPath)}));
 }
 
 /// Turns the read-back text of row k into bytes. An editor that took the file for another
@@ -104,12 +86,9 @@ void toLineBytes(std::string& line, std::string& written, const EntryList& entri
 }
 
 std::string lineCountWarning(int entries, int lines) {
-  std::string text = "元の行数=";
-  appendDecimal(text, entries);
-  text += " 後の行数=";
-  appendDecimal(text, lines);
-  text += "  行数が違っているので、予想外の結果になるおそれがあります。続行しますか?";
-  return text;
+  return fillText(
+      translate("EditFile", "元の行数=%1 後の行数=%2  行数が違っているので、予想外の結果になるおそれがあります。続行しますか?"),
+      {entries, lines});
 }
 
 
@@ -119,7 +98,7 @@ void WriteEditFile(Workspace& workspace, LoadSource source) {
   StepScope step(workspace);
   EntryList& entries = workspace.entries;
   UserInterface& ui = workspace.ui;
-  if (source == LoadSource::CommandLine) ui.setStatusText(kWritingStatus);
+  if (source == LoadSource::CommandLine) ui.setStatusText(translate("EditFile", "編集用テキストファイルに書き込み中..."));
 
   // The folder option is read once for the whole file; reading it before the check lets the
   // check see exactly the lines that will be written.
@@ -131,15 +110,10 @@ void WriteEditFile(Workspace& workspace, LoadSource source) {
   }
 
   Opened<OutputFile> opened = workspace.fs.createFile(workspace.editFilePath());
-  if (opened.file == nullptr) throwFileError(workspace.fs, opened.error, kWriteFailed);
+  if (opened.file == nullptr) throwFileError(workspace.fs, opened.error, writeFailedText());
   OutputFile& file = *opened.file;
 
-  std::string total;
-  appendDecimal(total, entryCount);
-  total += " )";
-  std::string status(kWritingStatus);
-  status += " ( ";
-  const std::size_t counterStart = status.size();
+  CounterText counter(fillText(translate("EditFile", "編集用テキストファイルに書き込み中... ( %1/%2 )"), {"%1", entryCount}));
   std::string bytes;
   std::string line;
   for (int row = 1; row <= entryCount; ++row) {
@@ -155,16 +129,12 @@ void WriteEditFile(Workspace& workspace, LoadSource source) {
     line += kLineBreak;
     if (int error = file.write(line)) {
       file.close();
-      throwFileError(workspace.fs, error, kWriteFailed);
+      throwFileError(workspace.fs, error, writeFailedText());
     }
-    status.resize(counterStart);
-    appendDecimal(status, row);
-    status += '/';
-    status += total;
-    ui.setStatusText(status);
+    ui.setStatusText(counter.with(row));
     ui.processEvents();
   }
-  if (int error = file.close()) throwFileError(workspace.fs, error, kWriteFailed);
+  if (int error = file.close()) throwFileError(workspace.fs, error, writeFailedText());
 }
 
 int LoadFromEditFile(Workspace& workspace) {
@@ -195,8 +165,7 @@ int LoadFromEditFile(Workspace& workspace) {
   std::string written;
   std::string name;
   std::string cleanedFolder;
-  std::string status(kReadingStatus);
-  const std::size_t counterStart = status.size();
+  CounterText counter(translate("EditFile", "編集用テキストファイルから読み込み中... ( %1 )"));
   int k = 1;
   int touched = 0;  // the last row whose after-cells may have been written
   auto putBack = [&] {
@@ -217,10 +186,7 @@ int LoadFromEditFile(Workspace& workspace) {
       if (line.find('\t') != std::string::npos) std::erase(line, '\t');
       toLineBytes(line, written, entries, k, ui);
       if (line.size() > kLongestPath) raiseLineTooLong(k);
-      status.resize(counterStart);
-      appendDecimal(status, k);
-      status += " )";
-      ui.setStatusText(status);
+      ui.setStatusText(counter.with(k));
 
       // The folder part is what stands before the name part; one scan finds both.
       const std::string_view whole = line;
@@ -257,13 +223,15 @@ int LoadFromEditFile(Workspace& workspace) {
     throw;
   }
   opened.file.reset();
-  ui.setStatusText(kReceivedStatus);
+  ui.setStatusText(translate("EditFile", "エディタからデータを受け取りました"));
 
   const int lines = k - 1;
   const int entryCount = entries.rowCount() - 1;
   if (lines == entryCount) return 0;
-  if (ui.askOkCancel(lineCountWarning(entryCount, lines), kLineCountCaption, DefaultAnswer::Cancel)) return 0;
-  ui.setStatusText(kCancelledStatus);
+  if (ui.askOkCancel(lineCountWarning(entryCount, lines), translate("EditFile", "行数違い警告"), DefaultAnswer::Cancel)) {
+    return 0;
+  }
+  ui.setStatusText(translate("EditFile", "処理中断 ( 行数違いに対する、ユーザによる中断 )"));
   return -1;
 }
 

@@ -3,10 +3,46 @@
 #include <cstddef>
 #include <new>
 
+#include "core/text.h"
+
 namespace tavisto {
 
 namespace {
 const CellText kEmptyCell{};
+}
+
+std::string columnTitle(Column column) {
+  switch (column) {
+    case DIR_PATH:
+      return translate("EntryList", "フォルダパス");
+    case FILE_NAME:
+      return translate("EntryList", "ファイル名");
+    case DIR_PATH_AFTER:
+      return translate("EntryList", "(変更後)フォルダパス");
+    case FILE_NAME_AFTER:
+      return translate("EntryList", "(変更後)ファイル名");
+    case EDIT_STATE:
+      return translate("EntryList", "変更結果");
+    default:
+      return {};
+  }
+}
+
+std::string_view writtenColumnTitle(Column column) {
+  switch (column) {
+    case DIR_PATH:
+      return "フォルダパス";
+    case FILE_NAME:
+      return "ファイル名";
+    case DIR_PATH_AFTER:
+      return "(変更後)フォルダパス";
+    case FILE_NAME_AFTER:
+      return "(変更後)ファイル名";
+    case EDIT_STATE:
+      return "変更結果";
+    default:
+      return {};
+  }
 }
 
 EntryList::~EntryList() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,10 +26,11 @@ inline constexpr int kColumnCount = COLUMN_COUNT;
 inline constexpr std::array<std::string_view, kColumnCount> kColumnNames = {
     "ROW_COUNT", "DIR_PATH", "FILE_NAME", "DIR_PATH_AFTER", "FILE_NAME_AFTER", "EDIT_STATE"};
 static_assert(!kColumnNames[kColumnCount - 1].empty(), "a name for every column");
-/// The titles in row 0; column 0 has none.
-inline constexpr std::array<std::string_view, kColumnCount> kColumnTitles = {
-    "", "フォルダパス", "ファイル名", "(変更後)フォルダパス", "(変更後)ファイル名", "変更結果"};
-static_assert(!kColumnTitles[kColumnCount - 1].empty(), "a title for every column but the first");
+/// The title of a column in row 0, in the user's language; column 0 has none.
+std::string columnTitle(Column column);
+/// The same title as written, in Japanese, whatever the user's language: the window makes a
+/// column wide enough for it too, so that the width it keeps is the same in every language.
+std::string_view writtenColumnTitle(Column column);
 
 /// The entry list: a table of byte strings with a title row (row 0) and one row per entry.
 /// Cells of rows at or beyond the row count stay stored: lowering the row count hides rows,

@@ -12,4 +12,7 @@ class Error : public std::runtime_error {
   explicit Error(const std::string& message) : std::runtime_error(message) {}
 };
 
+/// The message for an operation that ran out of memory, in the user's language.
+std::string outOfMemoryText();
+
 }  // namespace tavisto

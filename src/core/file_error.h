@@ -1,15 +1,15 @@
 #pragma once
 
-#include <string_view>
+#include <string>
 
 namespace tavisto {
 
 class FileSystem;
 
-inline constexpr std::string_view kFileOperationFailed = "ファイルの操作に失敗しました (";
-
-/// Ends the operation with the message for a failed file operation: the beginning given,
-/// then the system's text for the error and a closing bracket.
-[[noreturn]] void throwFileError(FileSystem& fs, int error, std::string_view beginning = kFileOperationFailed);
+/// Ends the operation with the message for a failed file operation: pattern, a text in the
+/// user's language whose place %1 takes the system's text for the error.
+[[noreturn]] void throwFileError(FileSystem& fs, int error, const std::string& pattern);
+/// The same with the message for any failed file operation.
+[[noreturn]] void throwFileError(FileSystem& fs, int error);
 
 }  // namespace tavisto

@@ -6,6 +6,7 @@
 #include "core/file_error.h"
 #include "core/file_system.h"
 #include "core/name_text.h"
+#include "core/text.h"
 #include "core/undo_history.h"
 #include "core/workspace.h"
 
@@ -13,7 +14,8 @@ namespace tavisto {
 
 namespace {
 
-constexpr std::string_view kJournalWriteFailed = "Undoファイルへの書き込みに失敗しました (";
+// The message for a failed write of the undo files; %1 takes the system's text.
+std::string journalWriteFailed() { return translate("Journal", "Undoファイルへの書き込みに失敗しました (%1)"); }
 
 std::unique_ptr<OutputFile> createUndoFile(FileSystem& fs, const std::string& path) {
   Opened<OutputFile> opened = fs.createFile(path);
@@ -82,11 +84,11 @@ int Journal::writeLine(Side& side, std::string_view path) {
 void Journal::record(std::string_view oldPath, std::string_view newPath) {
   FileSystem& fs = m_workspace.fs;
   const long long oldSize = m_old.size;
-  if (int error = writeLine(m_old, oldPath)) throwFileError(fs, error, kJournalWriteFailed);
+  if (int error = writeLine(m_old, oldPath)) throwFileError(fs, error, journalWriteFailed());
   if (int error = writeLine(m_new, newPath)) {
     m_old.file->truncate(oldSize);
     m_old.size = oldSize;
-    throwFileError(fs, error, kJournalWriteFailed);
+    throwFileError(fs, error, journalWriteFailed());
   }
   ++m_pairs;
   if (!m_inPlace) putInPlace();
@@ -137,11 +139,11 @@ void Journal::putInPlace() {
   m_keptHistory = KeepInUndoHistory(m_workspace);
   // The open files move with their names.
   if (int error = fs.moveFile(m_workspace.nextUndoOldPath(), m_workspace.undoOldPath())) {
-    throwFileError(fs, error, kJournalWriteFailed);
+    throwFileError(fs, error, journalWriteFailed());
   }
   m_inPlace = true;
   if (int error = fs.moveFile(m_workspace.nextUndoNewPath(), m_workspace.undoNewPath())) {
-    throwFileError(fs, error, kJournalWriteFailed);
+    throwFileError(fs, error, journalWriteFailed());
   }
 }
 
@@ -162,7 +164,7 @@ void Journal::finish() {
     m_inFlight->close();
     fs.removeFile(m_workspace.inFlightPath());
   }
-  if (error != 0) throwFileError(fs, error, kJournalWriteFailed);
+  if (error != 0) throwFileError(fs, error, journalWriteFailed());
 }
 
 }  // namespace tavisto

@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "core/decimal_text.h"
 #include "core/entry_list.h"
 #include "core/file_system.h"
 #include "core/path_parts.h"
+#include "core/text.h"
 #include "core/user_interface.h"
 #include "core/workspace.h"
 
@@ -25,14 +25,10 @@ void fillRow(EntryList& entries, int row, const CellText& folder, std::string_vi
   }
 }
 
-std::string counterText(LoadSource source, std::size_t path, int nextRow) {
-  std::string text = source == LoadSource::Drop ? "ドロップされたファイルを読み込み中... ( "
-                                                : "コマンドライン引数のファイルを読み込み中... ( ";
-  appendDecimal(text, static_cast<long long>(path));
-  text += '/';
-  appendDecimal(text, nextRow);
-  text += " )";
-  return text;
+// The status text while paths are read: %1 is the number of paths read, %2 the next row.
+std::string counterText(LoadSource source) {
+  return source == LoadSource::Drop ? translate("LoadEntries", "ドロップされたファイルを読み込み中... ( %1/%2 )")
+                                    : translate("LoadEntries", "コマンドライン引数のファイルを読み込み中... ( %1/%2 )");
 }
 
 }  // namespace
@@ -48,6 +44,8 @@ void LoadEntries(Workspace& workspace, const std::vector<std::string>& paths, Lo
   }
   entries.setRowCount(n + 1);
 
+  const std::string counter = counterText(source);
+  std::string status;
   int r = 1;
   for (int i = 1; i <= n; ++i) {
     const std::string path = absolutePath(paths[static_cast<std::size_t>(i - 1)], workspace.currentFolder);
@@ -63,7 +61,8 @@ void LoadEntries(Workspace& workspace, const std::vector<std::string>& paths, Lo
       fillRow(entries, r, CellText(folderPart(path)), namePart(path), source);
       ++r;
     }
-    ui.setStatusText(counterText(source, static_cast<std::size_t>(i), r));
+    fillText(status, counter, {i, r});
+    ui.setStatusText(status);
     ui.processEvents();
   }
   ui.setBusyCursor(false);

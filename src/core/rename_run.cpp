@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/decimal_text.h"
 #include "core/entry_list.h"
 #include "core/file_system.h"
 #include "core/journal.h"
@@ -16,6 +15,7 @@
 #include "core/rename_check.h"
 #include "core/rename_order.h"
 #include "core/rename_plan.h"
+#include "core/text.h"
 #include "core/user_interface.h"
 #include "core/workspace.h"
 
@@ -23,35 +23,24 @@ namespace tavisto {
 
 namespace {
 
-constexpr std::string_view kUnchangedMark = "  △変更無し";
 constexpr std::string_view kDoneMark = "  ○";
-constexpr std::string_view kFailedMark = "×変更失敗";
-constexpr std::string_view kConfirmText = "ファイル名を一括更新します。よろしいですか?";
-constexpr std::string_view kCycleUndone = "入れ替え・循環の他の行が変更できなかったため、元に戻しました";
 // A temporary name of the order-safe run: this start and random hexadecimal digits.
 constexpr std::string_view kTemporaryStart = ".~tavisto-";
 constexpr int kTemporaryTries = 100;
 
 // The confirmation's text: with rows that will fail, a second paragraph counts them.
 std::string confirmation(Workspace& workspace, const RenamePlan& plan) {
-  std::string text(kConfirmText);
+  std::string text = translate("RenameRun", "ファイル名を一括更新します。よろしいですか?");
   RenameCheck check(plan);
   const std::unique_ptr<PathProbe> probe = workspace.fs.openPathProbe();
   check.completeOnDisk(*probe);
   const RenameCheck::Counts& counts = check.counts();
   if (counts.problems == 0) return text;
   const auto group = [&](ProblemGroup which) { return counts.groups[static_cast<std::size_t>(which)]; };
-  text += "\n\nこのうち ";
-  appendDecimal(text, counts.problems);
-  text += " 件は変更できません (既に存在=";
-  appendDecimal(text, group(ProblemGroup::Exists));
-  text += ", 重複=";
-  appendDecimal(text, group(ProblemGroup::Duplicate));
-  text += ", 入れ替え・循環=";
-  appendDecimal(text, group(ProblemGroup::Order));
-  text += ", その他=";
-  appendDecimal(text, group(ProblemGroup::Other));
-  text += ")";
+  text += "\n\n";
+  text += fillText(translate("RenameRun", "このうち %1 件は変更できません (既に存在=%2, 重複=%3, 入れ替え・循環=%4, その他=%5)"),
+                   {counts.problems, group(ProblemGroup::Exists), group(ProblemGroup::Duplicate),
+                    group(ProblemGroup::Order), group(ProblemGroup::Other)});
   return text;
 }
 
@@ -59,7 +48,12 @@ std::string confirmation(Workspace& workspace, const RenamePlan& plan) {
 class RenameRun {
  public:
   RenameRun(Workspace& workspace, const RenamePlan& plan, Journal& journal)
-      : m_workspace(workspace), m_plan(plan), m_journal(journal) {}
+      : m_workspace(workspace),
+        m_plan(plan),
+        m_journal(journal),
+        m_progress(translate("RenameRun", "ファイル名変更中... ( %1 )")),
+        m_unchangedMark(translate("RenameRun", "  △変更無し")),
+        m_failedMark(failedRenameMark()) {}
 
   // Moves the rows one at a time in row order, without temporary names.
   void inRowOrder() {
@@ -160,7 +154,8 @@ class RenameRun {
     // under a name the journal holds, and the others still go back.
     for (std::size_t i = made; i-- > 0;) move(moves[i].second, moves[i].first);
     const std::string reason = m_workspace.fs.moveErrorText(error);
-    for (std::size_t i = 0; i < count; ++i) failed(rows[i], rows[i] == failedRow ? std::string_view(reason) : kCycleUndone);
+    const std::string undone = translate("RenameRun", "入れ替え・循環の他の行が変更できなかったため、元に戻しました");
+    for (std::size_t i = 0; i < count; ++i) failed(rows[i], rows[i] == failedRow ? reason : undone);
   }
 
   // Moves the cycle's first file to a fresh name beside it, never onto an existing one; the
@@ -210,14 +205,11 @@ class RenameRun {
   }
 
   void showProgress(int row) {
-    m_progress.assign("ファイル名変更中... ( ");
-    appendDecimal(m_progress, row);
-    m_progress += " )";
-    m_workspace.ui.setStatusText(m_progress);
+    m_workspace.ui.setStatusText(m_progress.with(row));
   }
 
   void unchanged(int row) {
-    m_workspace.entries.setCell(EDIT_STATE, row, kUnchangedMark);
+    m_workspace.entries.setCell(EDIT_STATE, row, m_unchangedMark);
     ++m_unchanged;
   }
   void done(int row) {
@@ -225,7 +217,7 @@ class RenameRun {
     ++m_successes;
   }
   void failed(int row, std::string_view reason) {
-    m_workspace.entries.setCell(EDIT_STATE, row, kFailedMark);
+    m_workspace.entries.setCell(EDIT_STATE, row, m_failedMark);
     m_workspace.ui.showFailureReason(row, reason);
     ++m_errors;
   }
@@ -235,7 +227,10 @@ class RenameRun {
   Journal& m_journal;
   std::string m_from;
   std::string m_to;
-  std::string m_progress;
+  // The texts of the run in the user's language, looked up once for all rows.
+  CounterText m_progress;
+  const std::string m_unchangedMark;
+  const std::string m_failedMark;
   int m_unchanged = 0;
   int m_successes = 0;
   int m_errors = 0;
@@ -243,12 +238,14 @@ class RenameRun {
 
 }  // namespace
 
+std::string failedRenameMark() { return translate("RenameRun", "×変更失敗"); }
+
 int ExecuteRename(Workspace& workspace) {
   UserInterface& ui = workspace.ui;
   const RenamePlan plan(workspace);
   if (!ui.option(Option::ConfigConfilmNameEdit) &&
-      !ui.askOkCancel(confirmation(workspace, plan), "ファイル名更新確認", DefaultAnswer::Ok)) {
-    ui.setStatusText("処理中断 ( ファイル名更新確認に対する、ユーザによる中断 )");
+      !ui.askOkCancel(confirmation(workspace, plan), translate("RenameRun", "ファイル名更新確認"), DefaultAnswer::Ok)) {
+    ui.setStatusText(translate("RenameRun", "処理中断 ( ファイル名更新確認に対する、ユーザによる中断 )"));
     return 0;
   }
 
@@ -263,15 +260,16 @@ int ExecuteRename(Workspace& workspace) {
   ui.processEvents();
   journal.finish();
 
-  std::string summary = "処理完了 総数=" + std::to_string(run.rows());
+  // The summary grows a count at a time, each step shown.
+  std::string summary = fillText(translate("RenameRun", "処理完了 総数=%1"), {run.rows()});
   ui.setStatusText(summary);
   if (run.errors() > 0) {
-    summary += "  変換エラー=" + std::to_string(run.errors());
+    summary += fillText(translate("RenameRun", "  変換エラー=%1"), {run.errors()});
     ui.setStatusText(summary);
   }
-  summary += "  成功=" + std::to_string(run.successes());
+  summary += fillText(translate("RenameRun", "  成功=%1"), {run.successes()});
   ui.setStatusText(summary);
-  summary += "  変更無し=" + std::to_string(run.unchangedCount());
+  summary += fillText(translate("RenameRun", "  変更無し=%1"), {run.unchangedCount()});
   ui.setStatusText(summary);
   return run.errors();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace tavisto {
 
 struct Workspace;
@@ -10,5 +12,9 @@ struct Workspace;
 /// failed moves (0 when the user cancels). Raises Error when the undo files cannot be
 /// created or written.
 int ExecuteRename(Workspace& workspace);
+
+/// The mark the rename run writes into the result cell of a row whose move failed, in the
+/// user's language.
+std::string failedRenameMark();
 
 }  // namespace tavisto

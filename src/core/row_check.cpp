@@ -1,5 +1,7 @@
 #include "core/row_check.h"
 
+#include "core/text.h"
+
 namespace tavisto {
 
 ProblemGroup problemGroup(RowCheck kind) {
@@ -17,44 +19,44 @@ ProblemGroup problemGroup(RowCheck kind) {
   }
 }
 
-std::string_view rowCheckText(RowCheck kind) {
+std::string rowCheckText(RowCheck kind) {
   switch (kind) {
     case RowCheck::Unchanged:
-      return "変更無し";
+      return translate("RowCheck", "変更無し");
     case RowCheck::EmptyName:
-      return "変更後の名前が空です";
+      return translate("RowCheck", "変更後の名前が空です");
     case RowCheck::DotName:
-      return "「.」と「..」は名前に使えません";
+      return translate("RowCheck", "「.」と「..」は名前に使えません");
     case RowCheck::SlashInName:
-      return "名前だけを変更する設定では、名前に「/」は使えません";
+      return translate("RowCheck", "名前だけを変更する設定では、名前に「/」は使えません");
     case RowCheck::NulInPath:
-      return "名前にNUL文字 (バイト0) があります";
+      return translate("RowCheck", "名前にNUL文字 (バイト0) があります");
     case RowCheck::NameTooLong:
-      return "名前が255バイトを超えています";
+      return translate("RowCheck", "名前が255バイトを超えています");
     case RowCheck::PathTooLong:
-      return "パスが長すぎます";
+      return translate("RowCheck", "パスが長すぎます");
     case RowCheck::OwnFile:
-      return "Tavisto自身のファイルです";
+      return translate("RowCheck", "Tavisto自身のファイルです");
     case RowCheck::Unrecordable:
-      return "Undoファイルに記録できない文字があります";
+      return translate("RowCheck", "Undoファイルに記録できない文字があります");
     case RowCheck::SourceMissing:
-      return "変更前のファイルがありません";
+      return translate("RowCheck", "変更前のファイルがありません");
     case RowCheck::SourceMovedEarlier:
-      return "前の行で同じファイルを変更します";
+      return translate("RowCheck", "前の行で同じファイルを変更します");
     case RowCheck::TargetFolderMissing:
-      return "変更後のフォルダがありません";
+      return translate("RowCheck", "変更後のフォルダがありません");
     case RowCheck::DuplicateTarget:
-      return "他の行と同じ変更後の名前です";
+      return translate("RowCheck", "他の行と同じ変更後の名前です");
     case RowCheck::ChainOrder:
-      return "後の行で変更するファイルの名前です (行の順では変更できません)";
+      return translate("RowCheck", "後の行で変更するファイルの名前です (行の順では変更できません)");
     case RowCheck::Cycle:
-      return "入れ替え・循環になっています (行の順では変更できません)";
+      return translate("RowCheck", "入れ替え・循環になっています (行の順では変更できません)");
     case RowCheck::TargetExists:
-      return "既に存在するファイル名です";
+      return translate("RowCheck", "既に存在するファイル名です");
     case RowCheck::Copy:
-      return "別のファイルシステムへ移動します (コピーしてから元を削除)";
+      return translate("RowCheck", "別のファイルシステムへ移動します (コピーしてから元を削除)");
     case RowCheck::Rename:
-      return "変更します";
+      return translate("RowCheck", "変更します");
   }
   return {};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string_view>
+#include <string>
 
 namespace tavisto {
 
@@ -41,7 +41,8 @@ constexpr bool willMove(RowCheck kind) { return kind >= RowCheck::Copy; }
 enum class ProblemGroup { Exists, Duplicate, Order, Other, Count };
 ProblemGroup problemGroup(RowCheck kind);
 
-/// The user's text for a kind: why the row will fail, or what it will do.
-std::string_view rowCheckText(RowCheck kind);
+/// The user's text for a kind, in the user's language: why the row will fail, or what it will
+/// do.
+std::string rowCheckText(RowCheck kind);
 
 }  // namespace tavisto

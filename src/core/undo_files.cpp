@@ -15,6 +15,7 @@
 #include "core/line_reader.h"
 #include "core/name_text.h"
 #include "core/path_parts.h"
+#include "core/text.h"
 #include "core/undo_history.h"
 #include "core/user_interface.h"
 #include "core/workspace.h"
@@ -87,16 +88,8 @@ Record readRecord(FileSystem& fs, const UndoRecord& record) {
   const std::size_t olds = read.olds.size();
   const std::size_t news = read.news.size();
   if (olds != news && olds != news + 1) {
-    std::string message = "Undoファイルの行数が合いません (";
-    message += namePart(record.oldPath);
-    message += ": ";
-    appendDecimal(message, static_cast<long long>(olds));
-    message += "行, ";
-    message += namePart(record.newPath);
-    message += ": ";
-    appendDecimal(message, static_cast<long long>(news));
-    message += "行)";
-    throw Error(message);
+    throw Error(fillText(translate("UndoFiles", "Undoファイルの行数が合いません (%1: %2行, %3: %4行)"),
+                         {namePart(record.oldPath), olds, namePart(record.newPath), news}));
   }
   read.moves = news;
   return read;
@@ -178,7 +171,7 @@ UndoSummary SummarizeUndoFiles(Workspace& workspace, const UndoRecord& record, i
   } catch (const Error& error) {
     summary.error = error.what();
   } catch (const std::bad_alloc&) {
-    summary.error = "メモリが不足しています";
+    summary.error = outOfMemoryText();
   }
   return summary;
 }
@@ -198,14 +191,7 @@ void loadRecord(Workspace& workspace, const UndoRecord& record, bool latest) {
   const Lines& newLines = read.news;
   const Lines& oldLines = read.olds;
   const std::size_t moves = read.moves;
-  // One status buffer and one cell per shared folder, not an allocation or two per line.
-  std::string status;
-  auto setCounter = [&ui, &status](std::string_view text, int i) {
-    status.assign(text);
-    appendDecimal(status, i);
-    status += " )";
-    ui.setStatusText(status);
-  };
+  // One cell per shared folder, not one or two per line.
   FolderCells folders;
   // Paths journalled before they were made absolute are taken in the current folder.
   std::string cleaned;
@@ -217,10 +203,11 @@ void loadRecord(Workspace& workspace, const UndoRecord& record, bool latest) {
 
   // Row i holds move moves - i: the last move is undone first.
   entries.setRowCount(2);
+  CounterText originals(translate("UndoFiles", "Undoファイル(オリジナル)から読み込み中... ( %1 )"));
   for (std::size_t k = 0; k < moves; ++k) {
     const std::string_view line = absolute(newLines[moves - 1 - k]);
     const int i = static_cast<int>(k) + 1;
-    setCounter("Undoファイル(オリジナル)から読み込み中... ( ", i);
+    ui.setStatusText(originals.with(i));
     entries.setCell(DIR_PATH, i, folders.cellFor(folderPart(line)));
     entries.setCell(FILE_NAME, i, namePart(line));
     entries.setCell(ROW_COUNT, i, std::to_string(i));
@@ -231,17 +218,18 @@ void loadRecord(Workspace& workspace, const UndoRecord& record, bool latest) {
     entries.setRowCount(entries.rowCount() + 1);
   }
 
+  CounterText renamed(translate("UndoFiles", "Undoファイル(変更後)から読み込み中... ( %1 )"));
   for (std::size_t k = 0; k < moves; ++k) {
     const std::string_view line = absolute(oldLines[moves - 1 - k]);
     const int i = static_cast<int>(k) + 1;
-    setCounter("Undoファイル(変更後)から読み込み中... ( ", i);
+    ui.setStatusText(renamed.with(i));
     entries.setCell(DIR_PATH_AFTER, i, folders.cellFor(entries.cellText(DIR_PATH, i), folderPart(line)));
     entries.setCell(FILE_NAME_AFTER, i, namePart(line));
     ui.processEvents();
   }
 
   if (entries.entryCount() > 1) entries.setRowCount(entries.rowCount() - 1);
-  ui.setStatusText("Undoファイルからデータを読み込みました");
+  ui.setStatusText(translate("UndoFiles", "Undoファイルからデータを読み込みました"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/error.h"
 #include "core/file_system.h"
 #include "core/rename_run.h"
+#include "core/text.h"
 #include "core/user_interface.h"
 #include "core/workspace.h"
 #include "editor/editor_command.h"
@@ -19,30 +20,21 @@
 
 namespace tavisto {
 
-namespace {
-
-constexpr const char* kStartingText = "エディタを起動中...";
-constexpr const char* kStartFailedText = "エディタの起動に失敗しました";
-constexpr const char* kWaitingText = "エディタの終了を待機中...";
-constexpr const char* kTakenText = "エディタからデータを受け取りました(エディタの終了待ちを中止)";
-
-}  // namespace
-
 EditorControl::EditorControl(Workspace& workspace, EditorHost& host)
     : m_workspace(workspace), m_host(host) {}
 
 void EditorControl::RunEditorCycle() {
   UserInterface& ui = m_workspace.ui;
   auto words = editorCommand(m_host.currentEditorPath(), m_workspace.editFilePath());
-  ui.setStatusText(kStartingText);
+  ui.setStatusText(translate("EditorControl", "エディタを起動中..."));
 
   // Each cycle owns its editor, so a cycle nested in this one's wait leaves it alone. When
   // the wait stops early, the editor runs on and is reaped once it ends.
   ChildProcess editor;
   int error = !words ? EINVAL : words->empty() ? ENOENT : editor.start(*words);
   if (error != 0) {
-    ui.setStatusText(kStartFailedText);
-    throw Error(std::string(kStartFailedText) + " (" + m_workspace.fs.errorText(error) + ")");
+    ui.setStatusText(translate("EditorControl", "エディタの起動に失敗しました"));
+    throw Error(fillText(translate("EditorControl", "エディタの起動に失敗しました (%1)"), {m_workspace.fs.errorText(error)}));
   }
   m_host.updateEditorHistory();
   m_latestEditorPid = editor.pid();
@@ -59,7 +51,7 @@ void EditorControl::RunEditorCycle() {
   }
 
   ui.setRunState(rsNormal);
-  ui.setStatusText(kWaitingText);
+  ui.setStatusText(translate("EditorControl", "エディタの終了を待機中..."));
   // The run-state word counts only after a poll that timed out: an editor that ended in
   // the meantime is read back even when a stop came just before.
   while (!editor.waitFor(kPollMilliseconds)) {
@@ -85,7 +77,7 @@ void EditorControl::afterEditorEnded() {
 void EditorControl::GetDataFromEditorClick() {
   LoadFromEditFile(m_workspace);
   m_workspace.ui.setRunState(rsStopWait);
-  m_workspace.ui.setStatusText(kTakenText);
+  m_workspace.ui.setStatusText(translate("EditorControl", "エディタからデータを受け取りました(エディタの終了待ちを中止)"));
 }
 
 void EditorControl::closeEditorWindow() {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/error.h"
+#include "core/text.h"
 #include "platform/read_and_replace_file.h"
 
 namespace tavisto {
@@ -245,7 +246,7 @@ std::string IniFile::text() const {
 
 void IniFile::save() const {
   // A file that is there but could not be read would lose its other text if replaced.
-  if (m_unreadable || replaceFile(m_path, text()) != 0) throw Error(m_path + " に書き込めません");
+  if (m_unreadable || replaceFile(m_path, text()) != 0) throw Error(fillText(translate("IniFile", "%1 に書き込めません"), {m_path}));
 }
 
 }  // namespace tavisto

@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <string.h>
 
+#include "core/text.h"
+
 namespace tavisto {
 
 std::string systemErrorText(int error) {
@@ -30,24 +32,24 @@ std::string moveErrorText(int error) {
   switch (error) {
     case EEXIST:
     case ENOTEMPTY:
-      return "変更後の名前のファイルかフォルダが既にあります";
+      return translate("SystemError", "変更後の名前のファイルかフォルダが既にあります");
     case ENOENT:
-      return "変更前のファイルか変更後のフォルダが見つかりません";
+      return translate("SystemError", "変更前のファイルか変更後のフォルダが見つかりません");
     case ENOTDIR:
-      return "パスの途中にフォルダでないものがあります";
+      return translate("SystemError", "パスの途中にフォルダでないものがあります");
     case EACCES:
     case EPERM:
-      return "アクセスが拒否されました";
+      return translate("SystemError", "アクセスが拒否されました");
     case EBUSY:
-      return "使用中のため変更できません";
+      return translate("SystemError", "使用中のため変更できません");
     case EROFS:
-      return "読み取り専用のファイルシステムです";
+      return translate("SystemError", "読み取り専用のファイルシステムです");
     case ENAMETOOLONG:
-      return "名前かパスが長すぎます";
+      return translate("SystemError", "名前かパスが長すぎます");
     case EINVAL:
-      return "フォルダをその中へは移動できないか、この名前は使えません";
+      return translate("SystemError", "フォルダをその中へは移動できないか、この名前は使えません");
     case ENOSPC:
-      return "ディスクの空きが足りません";
+      return translate("SystemError", "ディスクの空きが足りません");
     default:
       return systemErrorText(error);
   }
