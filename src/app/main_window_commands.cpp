@@ -1,4 +1,5 @@
-// The main window's input: drops, the editor path and its history, and the close handling.
+// The main window's input: drops and what a second start hands over, the editor path and its
+// history, and the close handling.
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include "app/program_filter.h"
 #include "core/error.h"
 #include "platform/command_words.h"
+#include "platform/x11_windows.h"
 #include "settings/editor_history.h"
 
 namespace tavisto {
@@ -59,10 +61,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (paths.empty()) return false;
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
-    if (type == QEvent::Drop) {
-      commitCellEditor();
-      emit pathsDropped(std::move(paths));
-    }
+    if (type == QEvent::Drop) dropPaths(std::move(paths));
     return true;
   }
   // The focus belongs to the box, not to the line edit inside it, so the box is told when
@@ -74,6 +73,34 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::dropPaths(std::vector<std::string> paths) {
+  commitCellEditor();
+  emit pathsDropped(std::move(paths));
+}
+
+void MainWindow::takeHandOver(const std::vector<std::string>& paths, const std::string& activationToken) {
+  if (!paths.empty()) dropPaths(paths);
+  bringToFront(activationToken);
+}
+
+void MainWindow::bringToFront(const std::string& activationToken) {
+  const QString platform = QGuiApplication::platformName();
+  // Platforms that show nothing have no front.
+  if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+  if (platform == QLatin1String("xcb")) {
+    // The window manager decides, and shows a minimised window again for a taskbar's request.
+    raise();
+    requestWindowActivation(static_cast<WindowId>(winId()));
+    return;
+  }
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+  raise();
+  // Qt's Wayland plugin activates the window with the token it finds in the environment, and
+  // takes it out again.
+  if (!activationToken.empty()) qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
+  activateWindow();
 }
 
 std::string MainWindow::editorPath() const {

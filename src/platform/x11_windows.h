@@ -36,4 +36,10 @@ bool waitForProcessWindow(ChildProcess& child, int timeoutMilliseconds,
 /// program's window, is left alone. Does not wait for the close.
 void requestWindowClose(WindowId window, int pid);
 
+/// Asks the window manager to bring the window to the front with the input focus, shown again
+/// if it was minimised, as a taskbar or pager asks: a _NET_ACTIVE_WINDOW message through the
+/// root. Without an X display, or a window manager that takes the message, nothing happens.
+/// Does not wait for the change.
+void requestWindowActivation(WindowId window);
+
 }  // namespace tavisto

@@ -151,6 +151,19 @@ FoundWindow findWindow(Display& display, int pid) {
   return best;
 }
 
+// Sends a client message to the root, where the window manager takes it.
+void sendToWindowManager(Display& display, const xcb_client_message_event_t& message) {
+  xcb_send_event(display.connection(), 0, display.root(),
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+}
+
+// A round trip before the connection closes: the server may drop requests that are still
+// unread when a client goes.
+void finishRequests(Display& display) {
+  free(xcb_get_input_focus_reply(display.connection(), xcb_get_input_focus(display.connection()), nullptr));
+}
+
 }  // namespace
 
 WindowId findProcessWindow(int pid) {
@@ -200,14 +213,25 @@ void requestWindowClose(WindowId window, int pid) {
     message.type = display.atom("_NET_CLOSE_WINDOW");
     message.data.data32[0] = XCB_CURRENT_TIME;
     message.data.data32[1] = 2;  // on the user's behalf, as a pager would
-    xcb_send_event(display.connection(), 0, display.root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
+    sendToWindowManager(display, message);
   }
-  // A round trip before the connection closes: the server may drop requests that are
-  // still unread when a client goes.
-  free(xcb_get_input_focus_reply(display.connection(), xcb_get_input_focus(display.connection()),
-                                 nullptr));
+  finishRequests(display);
+}
+
+void requestWindowActivation(WindowId window) {
+  if (window == 0) return;
+  Display display;
+  if (!display.connected()) return;
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = display.atom("_NET_ACTIVE_WINDOW");
+  message.data.data32[0] = 2;  // on the user's behalf, as a pager would
+  message.data.data32[1] = XCB_CURRENT_TIME;
+  message.data.data32[2] = 0;  // no window of ours is active
+  sendToWindowManager(display, message);
+  finishRequests(display);
 }
 
 }  // namespace tavisto

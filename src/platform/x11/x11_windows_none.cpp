@@ -10,4 +10,6 @@ bool waitForProcessWindow(ChildProcess&, int, const std::function<void()>&) { re
 
 void requestWindowClose(WindowId, int) {}
 
+void requestWindowActivation(WindowId) {}
+
 }  // namespace tavisto
