@@ -97,10 +97,12 @@ void MainWindow::bringToFront(const std::string& activationToken) {
   }
   if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
   raise();
-  // Qt's Wayland plugin activates the window with the token it finds in the environment, and
-  // takes it out again.
+  // Qt's Wayland plugin activates the window with the token it finds in the environment. It
+  // is used up then: it must not reach the editors started later, also where the compositor
+  // has no activation and the plugin leaves it there.
   if (!activationToken.empty()) qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
   activateWindow();
+  qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 
 std::string MainWindow::editorPath() const {

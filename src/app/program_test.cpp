@@ -352,6 +352,39 @@ TEST_F(ProgramTest, PathsHandedOverWhileTheStartsOwnCycleWaitsAreNotLost) {
   first->waitForFinished(5000);
 }
 
+// Under a Wayland compositor the launcher's activation token travels with the paths; the
+// running copy uses it for its window and hands it to no editor. (weston has no activation
+// of its own, so the token stays unused there: what is checked is that it goes no further.)
+TEST_F(ProgramTest, OnWaylandTheLaunchersTokenGoesToTheWindowAndNoFurther) {
+  QProcess weston;
+  QProcessEnvironment westonEnvironment = QProcessEnvironment::systemEnvironment();
+  westonEnvironment.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder / "runtime"));
+  weston.setProcessEnvironment(westonEnvironment);
+  weston.start("weston", {"--backend=headless-backend.so", "--socket=wayland-tavisto", "--idle-time=0"});
+  if (!weston.waitForStarted(5000)) GTEST_SKIP() << "needs weston (scripts/setup-packages)";
+  for (QDeadlineTimer deadline(5000); !folder.exists("runtime/wayland-tavisto") && !deadline.hasExpired();) QThread::msleep(50);
+  if (!folder.exists("runtime/wayland-tavisto")) GTEST_SKIP() << "weston did not start: " << weston.readAllStandardError().toStdString();
+  extraEnvironment.insert("WAYLAND_DISPLAY", "wayland-tavisto");
+  writeSettings(writeEditor("cp \"$1\" seen.txt\nenv >env.txt"), "");
+  folder.write("files/a", "a");
+  auto first = start({}, "wayland");
+  ASSERT_TRUE(waitForListener(*first)) << first->readAllStandardError().toStdString();
+  extraEnvironment.insert("XDG_ACTIVATION_TOKEN", "launcher-token");
+  auto second = start({QString::fromStdString(folder / "files/a")}, "wayland");
+  ASSERT_TRUE(finishes(*second, 5000));
+  EXPECT_EQ(second->exitCode(), 0);
+  for (QDeadlineTimer deadline(10000); !folder.exists("env.txt") && !deadline.hasExpired();) QThread::msleep(50);
+  EXPECT_EQ(folder.read("seen.txt"), "a\r\n") << first->readAllStandardError().toStdString();
+  const std::string editorEnvironment = folder.read("env.txt");
+  EXPECT_NE(editorEnvironment.find("WAYLAND_DISPLAY=wayland-tavisto"), std::string::npos) << "the editor's environment is missing";
+  EXPECT_EQ(editorEnvironment.find("XDG_ACTIVATION_TOKEN"), std::string::npos) << "the editor got the token";
+  EXPECT_EQ(first->state(), QProcess::Running);
+  first->kill();
+  first->waitForFinished(5000);
+  weston.terminate();
+  weston.waitForFinished(5000);
+}
+
 TEST_F(ProgramTest, BadInputOnTheSocketIsDroppedAndLeavesTheFirstCopyListening) {
   writeSettings(writeEditor(kAppendX), "AfterQuitJustChange=1\nConfilmNameEdit=1\n");
   auto first = start({});
