@@ -20,7 +20,13 @@ InstanceListener::InstanceListener(InstanceChannel& channel, QObject* parent) : 
   connect(m_waiting, &QSocketNotifier::activated, this, &InstanceListener::acceptWaiting);
 }
 
-InstanceListener::~InstanceListener() = default;
+InstanceListener::~InstanceListener() {
+  // The notifiers go before the connections they watch are closed.
+  for (const std::unique_ptr<Connection>& connection : m_connections) {
+    delete connection->readable;
+    delete connection->deadline;
+  }
+}
 
 void InstanceListener::acceptWaiting() {
   while (std::unique_ptr<HandOverConnection> taken = m_channel.accept()) {

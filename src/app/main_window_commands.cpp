@@ -10,6 +10,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/close_host.h"
@@ -24,6 +25,9 @@
 namespace tavisto {
 
 namespace {
+
+// How often paths handed over while a modal box is open look again whether it has closed.
+constexpr int kModalRetryMs = 50;
 
 std::vector<std::string> droppedPaths(const QMimeData* mime) {
   std::vector<std::string> paths;
@@ -81,8 +85,19 @@ void MainWindow::dropPaths(std::vector<std::string> paths) {
 }
 
 void MainWindow::takeHandOver(const std::vector<std::string>& paths, const std::string& activationToken) {
-  if (!paths.empty()) dropPaths(paths);
   bringToFront(activationToken);
+  if (!paths.empty()) dropOnceNoBoxIsOpen(paths);
+}
+
+void MainWindow::dropOnceNoBoxIsOpen(std::vector<std::string> paths) {
+  // No drop reaches the window while a modal box or dialog is open: the paths wait until it
+  // has closed, so that the box's command never goes on with another list.
+  if (QApplication::activeModalWidget() != nullptr) {
+    QTimer::singleShot(kModalRetryMs, this,
+                       [this, paths = std::move(paths)]() mutable { dropOnceNoBoxIsOpen(std::move(paths)); });
+    return;
+  }
+  dropPaths(std::move(paths));
 }
 
 void MainWindow::bringToFront(const std::string& activationToken) {
