@@ -21,7 +21,7 @@ class HandOverWindowTest : public ::testing::Test, public WindowFixture {
     folder.makeFolder("guard");
     ::chmod((folder / "guard").c_str(), 0700);
     ASSERT_TRUE(channel.listen(folder / "guard"));
-    listener = std::make_unique<InstanceListener>(channel);
+    listener = std::make_unique<InstanceListener>(channel, [this] { return !window->isClosed(); });
     QObject::connect(listener.get(), &InstanceListener::handedOver, window.get(), &MainWindow::takeHandOver);
   }
 
@@ -45,7 +45,7 @@ class HandOverWindowTest : public ::testing::Test, public WindowFixture {
   std::unique_ptr<InstanceListener> listener;
 };
 
-TEST_F(HandOverWindowTest, HandedOverPathsAreDroppedOnTheWindowOnceNoDialogIsOpen) {
+TEST_F(HandOverWindowTest, HandedOverPathsAreTakenAsADropWhenADropCouldReachTheWindow) {
   const std::string editor = writeEditor("editor.sh", "exit 0");
   start("[BasicSetting]\nEditorPath_Item0=\"" + editor + "\"\n");
   listen();
@@ -78,6 +78,13 @@ TEST_F(HandOverWindowTest, HandedOverPathsAreDroppedOnTheWindowOnceNoDialogIsOpe
   ASSERT_TRUE(settleUntil([&] { return session->entries().rowCount() == 2; }));
   EXPECT_EQ(session->entries().cell(FILE_NAME, 1), "b.txt");
   EXPECT_TRUE(errors.empty());
+
+  // A closed window takes nothing more, and its sender hears so.
+  window->action("ExitNormal")->trigger();
+  ASSERT_TRUE(window->isClosed());
+  EXPECT_FALSE(handOver({folder / "files/a.txt"}));
+  settleFor(300);
+  EXPECT_EQ(session->entries().cell(FILE_NAME, 1), "b.txt");
 }
 
 }  // namespace

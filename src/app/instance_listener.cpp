@@ -14,7 +14,8 @@ struct InstanceListener::Connection {
   QTimer* deadline = nullptr;
 };
 
-InstanceListener::InstanceListener(InstanceChannel& channel, QObject* parent) : QObject(parent), m_channel(channel) {
+InstanceListener::InstanceListener(InstanceChannel& channel, std::function<bool()> taking, QObject* parent)
+    : QObject(parent), m_channel(channel), m_taking(std::move(taking)) {
   if (m_channel.handle() < 0) return;
   m_waiting = new QSocketNotifier(m_channel.handle(), QSocketNotifier::Read, this);
   connect(m_waiting, &QSocketNotifier::activated, this, &InstanceListener::acceptWaiting);
@@ -50,7 +51,9 @@ void InstanceListener::read(Connection* connection) {
   const HandOverConnection::Progress progress = connection->channel->read();
   if (progress == HandOverConnection::Progress::Reading) return;
   std::optional<HandOverMessage> message;
-  if (progress == HandOverConnection::Progress::Complete) message = decodeHandOver(connection->channel->message());
+  if (progress == HandOverConnection::Progress::Complete && m_taking()) {
+    message = decodeHandOver(connection->channel->message());
+  }
   if (message) connection->channel->acknowledge();
   drop(connection);
   if (message) emit handedOver(message->paths, message->activationToken);

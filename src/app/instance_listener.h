@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -26,8 +27,9 @@ class InstanceListener : public QObject {
   static constexpr std::size_t kMostConnections = 8;
 
   /// Listens on the channel, which must outlive the listener; a channel that does not listen
-  /// leaves the listener idle.
-  explicit InstanceListener(InstanceChannel& channel, QObject* parent = nullptr);
+  /// leaves the listener idle. While `taking` says no (the window has closed and the program
+  /// is ending), messages are closed unanswered, so that their senders know nothing was taken.
+  InstanceListener(InstanceChannel& channel, std::function<bool()> taking, QObject* parent = nullptr);
   ~InstanceListener() override;
 
  signals:
@@ -42,6 +44,7 @@ class InstanceListener : public QObject {
   void drop(Connection* connection);
 
   InstanceChannel& m_channel;
+  std::function<bool()> m_taking;
   QSocketNotifier* m_waiting = nullptr;
   std::list<std::unique_ptr<Connection>> m_connections;
 };

@@ -68,7 +68,7 @@ int run(int argc, char* argv[]) {
   // where the socket cannot be made they end as they would without it.
   tavisto::InstanceChannel channel;
   if (instanceLock == tavisto::InstanceLock::Result::Acquired) channel.listen(guard.folder());
-  tavisto::InstanceListener listener(channel);
+  tavisto::InstanceListener listener(channel, [&window] { return !window.isClosed(); });
   QObject::connect(&listener, &tavisto::InstanceListener::handedOver, &window, &tavisto::MainWindow::takeHandOver);
   if (!paths.empty()) {
     std::string failure;
