@@ -91,7 +91,9 @@ void MainWindow::takeHandOver(const std::vector<std::string>& paths, const std::
 
 void MainWindow::dropOnceNoBoxIsOpen(std::vector<std::string> paths) {
   // No drop reaches the window while a modal box or dialog is open: the paths wait until it
-  // has closed, so that the box's command never goes on with another list.
+  // has closed, so that the box's command never goes on with another list. None reaches a
+  // window that has closed meanwhile.
+  if (m_closed) return;
   if (QApplication::activeModalWidget() != nullptr) {
     QTimer::singleShot(kModalRetryMs, this,
                        [this, paths = std::move(paths)]() mutable { dropOnceNoBoxIsOpen(std::move(paths)); });

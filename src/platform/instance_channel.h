@@ -23,7 +23,7 @@ class InstanceChannel {
   ~InstanceChannel();
 
   /// Listens in folder, whose single-instance guard this process must hold (so that a socket
-  /// file found there is a stale one, which is replaced). False with error() set when the
+  /// file found there is a stale one, which is replaced); called once. False with error() set when the
   /// folder is not as required, a file other than a socket has the name, or the socket cannot
   /// be made; nothing is listened to then.
   bool listen(const std::string& folder);

@@ -123,8 +123,8 @@ bool InstanceChannel::listen(const std::string& folder) {
     return false;
   }
   // The folder is closed to others, so nobody could reach the file before it is made private.
-  if (::fchmodat(m_folder, kSocketName, 0600, 0) != 0 || ::fstatat(m_folder, kSocketName, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-      ::listen(m_socket, kBacklog) != 0) {
+  if (::fchmodat(m_folder, kSocketName, 0600, 0) != 0 ||
+      ::fstatat(m_folder, kSocketName, &info, AT_SYMLINK_NOFOLLOW) != 0 || ::listen(m_socket, kBacklog) != 0) {
     m_error = errno;
     ::close(m_socket);
     m_socket = -1;
