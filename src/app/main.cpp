@@ -42,6 +42,7 @@ int run(int argc, char* argv[]) {
   const tavisto::InstanceLock::Result instanceLock = guard.acquire();
   if (instanceLock == tavisto::InstanceLock::Result::HeldElsewhere) {
     tavisto::handOverToRunningCopy(std::vector<std::string>(argv + 1, argv + argc), guard.folder());
+    tavisto::endStartupNotificationOfThisStart();
     return 0;
   }
   static tavisto::InstanceLock folderGuard;

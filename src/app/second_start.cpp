@@ -7,6 +7,7 @@
 #include "core/path_parts.h"
 #include "platform/instance_channel.h"
 #include "platform/program_folder.h"
+#include "platform/x11_windows.h"
 
 namespace tavisto {
 
@@ -18,6 +19,10 @@ bool handOverToRunningCopy(const std::vector<std::string>& arguments, const std:
   // A path left relative (no current folder) would be taken in the running copy's folder.
   const std::optional<std::string> bytes = encodeHandOver(message);
   return bytes && sendHandOver(guardFolder, *bytes, kHandOverTimeout);
+}
+
+void endStartupNotificationOfThisStart() {
+  if (const char* startupId = std::getenv("DESKTOP_STARTUP_ID")) endStartupNotification(startupId);
 }
 
 }  // namespace tavisto

@@ -15,4 +15,8 @@ inline constexpr int kHandOverTimeout = 2000;
 /// path cannot be made absolute or the message would be too long, nothing is handed over.
 bool handOverToRunningCopy(const std::vector<std::string>& arguments, const std::string& guardFolder);
 
+/// Tells the launcher that this start, which shows no window, is over: the startup
+/// notification it announced in DESKTOP_STARTUP_ID (where set) ends.
+void endStartupNotificationOfThisStart();
+
 }  // namespace tavisto

@@ -22,6 +22,7 @@
 #include "platform/instance_channel.h"
 #include "platform/testing/display_variable.h"
 #include "platform/testing/private_x_server.h"
+#include "platform/testing/startup_messages.h"
 #include "platform/x11_windows.h"
 #include "testing/temp_folder.h"
 
@@ -103,11 +104,12 @@ class WindowManagerTest : public ::testing::Test {
     })) << m_program->readAllStandardError().toStdString();
   }
 
-  /// Starts a second copy on the server with the arguments, as a launcher does, and waits for
-  /// it to end; its exit status, or -1 when it did not end.
-  int startSecondCopy(const QStringList& arguments) {
+  /// Starts a second copy on the server with the arguments, as a launcher does (with the
+  /// startup id), and waits for it to end; its exit status, or -1 when it did not end.
+  int startSecondCopy(const QStringList& arguments, const QString& startupId) {
     QProcess second;
     QProcessEnvironment environment = m_program->processEnvironment();
+    environment.insert("DESKTOP_STARTUP_ID", startupId);
     second.setProcessEnvironment(environment);
     second.setWorkingDirectory(QString::fromStdString(folder.path()));
     second.start(QString::fromStdString(folder / "tavisto"), arguments);
@@ -308,7 +310,7 @@ TEST_F(WindowManagerTest, AWindowStartedMinimisedAndBroughtBackClosesNormal) {
 }
 
 // A second start on a minimised window: the window comes back to the front, activated, and
-// takes the paths as a drop.
+// takes the paths as a drop; the launcher learns that the second start is over.
 TEST_F(WindowManagerTest, ASecondStartBringsTheMinimisedWindowBackWithItsPaths) {
   const std::string why = startOpenbox();
   if (!why.empty()) GTEST_SKIP() << why;
@@ -322,7 +324,10 @@ TEST_F(WindowManagerTest, ASecondStartBringsTheMinimisedWindowBackWithItsPaths) 
   ASSERT_TRUE(waitUntil([&] { return isIconic(); }));
   ASSERT_TRUE(waitUntil([&] { return folder.exists("runtime/" + std::string(InstanceChannel::kSocketName)); }));
 
-  EXPECT_EQ(startSecondCopy({"handed.txt"}), 0);
+  StartupMessages launcher;
+  ASSERT_TRUE(launcher.watching());
+  EXPECT_EQ(startSecondCopy({"handed.txt"}, "launcher-42_TIME7"), 0);
+  EXPECT_EQ(launcher.next(), "remove: ID=launcher-42_TIME7");
   EXPECT_TRUE(waitUntil([&] { return isShownNormally() && activeWindow() == m_window; }))
       << "iconic " << isIconic() << ", active window " << activeWindow() << ", ours " << m_window;
   EXPECT_TRUE(waitUntil([&] { return folder.read("seen.txt") == "handed.txt\r\n"; })) << folder.read("seen.txt");

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace tavisto {
 
@@ -41,5 +42,11 @@ void requestWindowClose(WindowId window, int pid);
 /// root. Without an X display, or a window manager that takes the message, nothing happens.
 /// Does not wait for the change.
 void requestWindowActivation(WindowId window);
+
+/// Tells the launcher that the start it announced with the startup id (DESKTOP_STARTUP_ID) is
+/// over, as a process that ends without a window of its own must, or the launcher shows it as
+/// starting until it gives up: a "remove" message of the startup notification protocol through
+/// the root. Without an X display, or with an empty id, nothing is sent.
+void endStartupNotification(const std::string& startupId);
 
 }  // namespace tavisto

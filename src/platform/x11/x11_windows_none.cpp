@@ -12,4 +12,6 @@ void requestWindowClose(WindowId, int) {}
 
 void requestWindowActivation(WindowId) {}
 
+void endStartupNotification(const std::string&) {}
+
 }  // namespace tavisto

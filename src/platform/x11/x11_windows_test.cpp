@@ -21,6 +21,7 @@
 #include <xcb/xcb.h>
 
 #include "platform/testing/private_x_server.h"
+#include "platform/testing/startup_messages.h"
 #endif
 
 namespace tavisto {
@@ -243,6 +244,29 @@ TEST(X11WindowsUnderAWindowManager, UseTheClientListAndCloseAndActivateThroughTh
   xcb_disconnect(manager);
   kill(editor.pid(), SIGTERM);
   EXPECT_TRUE(editor.waitFor(5000));
+}
+
+// A launcher's view: the startup messages that reach the root are read back whole.
+TEST(X11WindowsUnderAWindowManager, EndAStartupNotificationAsALauncherReadsIt) {
+  PrivateXServer server;
+  if (server.name().empty()) GTEST_SKIP() << "no Xvfb to start";
+  DisplayVariable display(server.name().c_str());
+  StartupMessages launcher;
+  ASSERT_TRUE(launcher.watching());
+  const struct {
+    const char* id;
+    const char* message;
+  } cases[] = {
+      {"launcher-1234-host-tavisto_TIME42", "remove: ID=launcher-1234-host-tavisto_TIME42"},
+      {"short", "remove: ID=short"},
+      {"with blank \"quote\" \\", "remove: ID=\"with blank \\\"quote\\\" \\\\\""},
+  };
+  for (const auto& c : cases) {
+    endStartupNotification(c.id);
+    EXPECT_EQ(launcher.next(), c.message) << c.id;
+  }
+  endStartupNotification("");
+  EXPECT_EQ(launcher.next(300), "") << "an empty id sends nothing";
 }
 
 #endif
