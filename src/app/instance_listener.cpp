@@ -54,7 +54,8 @@ void InstanceListener::read(Connection* connection) {
   if (progress == HandOverConnection::Progress::Complete && m_taking()) {
     message = decodeHandOver(connection->channel->message());
   }
-  if (message) connection->channel->acknowledge();
+  // A sender that has given up has ended as if nobody listened: its paths are not taken.
+  if (message && !connection->channel->acknowledge()) message.reset();
   drop(connection);
   if (message) emit handedOver(message->paths, message->activationToken);
 }

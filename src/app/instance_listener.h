@@ -16,7 +16,7 @@ class InstanceChannel;
 /// Takes, from the event loop, what second starts hand over on the channel. Each connection
 /// has a little while to send its one message; a whole, valid message is answered and
 /// reported, anything else (cut short, too long, a path with a NUL byte or not absolute, no
-/// message in time) is closed with nothing done.
+/// message in time, a sender that stopped waiting for the answer) is closed with nothing done.
 class InstanceListener : public QObject {
   Q_OBJECT
 

@@ -66,8 +66,9 @@ class HandOverConnection {
   Progress read();
   const std::string& message() const { return m_message; }
 
-  /// Tells the sender that the message was taken; without blocking.
-  void acknowledge();
+  /// Tells the sender that the message was taken, without blocking; false when the sender
+  /// has given up waiting and gone, so that it ended as if nobody had listened.
+  bool acknowledge();
 
  private:
   int m_handle;

@@ -173,8 +173,13 @@ HandOverConnection::Progress HandOverConnection::read() {
   }
 }
 
-void HandOverConnection::acknowledge() {
-  static_cast<void>(::send(m_handle, &kAcknowledgement, 1, MSG_NOSIGNAL | MSG_DONTWAIT));
+bool HandOverConnection::acknowledge() {
+  for (;;) {
+    const ssize_t put = ::send(m_handle, &kAcknowledgement, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (put == 1) return true;
+    if (put < 0 && errno == EINTR) continue;
+    return false;
+  }
 }
 
 bool sendHandOver(const std::string& folder, std::string_view message, int timeoutMilliseconds) {

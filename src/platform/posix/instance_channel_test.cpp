@@ -65,6 +65,15 @@ TEST(InstanceChannelTest, AMessageReachesTheListenerWhoseAnswerTheSenderWaitsFor
     EXPECT_EQ(takeMessage(channel, answer), message);
     EXPECT_EQ(sent.get(), answer);
   }
+
+  // A sender that stopped waiting hears no answer, and the listener learns that it has gone.
+  EXPECT_FALSE(sendHandOver(guard, *encodeHandOver({}), 100));
+  pollfd waiting{channel.handle(), POLLIN, 0};
+  ASSERT_EQ(::poll(&waiting, 1, 5000), 1);
+  std::unique_ptr<HandOverConnection> late = channel.accept();
+  ASSERT_TRUE(late);
+  EXPECT_EQ(late->read(), HandOverConnection::Progress::Complete);
+  EXPECT_FALSE(late->acknowledge());
 }
 
 TEST(InstanceChannelTest, TheSocketGoesWithTheChannelAndAStaleOneIsReplaced) {
@@ -181,7 +190,7 @@ TEST(InstanceChannelTest, AConnectionTakesOneWholeMessageAndRefusesTheRest) {
       EXPECT_EQ(connection.message(), c.message);
     }
     if (c.progress == HandOverConnection::Progress::Complete) {
-      connection.acknowledge();
+      EXPECT_TRUE(connection.acknowledge());
       char answer = 0;
       EXPECT_EQ(::recv(ends[1], &answer, 1, 0), 1);
       EXPECT_EQ(answer, '\x06');
