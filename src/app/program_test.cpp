@@ -431,7 +431,9 @@ TEST_F(ProgramTest, TwoCopiesNeverShareAProgramFolderWhateverTheirRuntimeFolders
     bool handsOver;                      // the second finds the first's single-instance guard
   };
   // A file, which Qt cannot make into the folder it would make for a missing one.
+  // The temporary folder is made anew: an earlier case's copy made the per-user folder in it.
   const auto unusableRuntime = [&] {
+    std::filesystem::remove_all(folder / "tmp");
     folder.makeFolder("tmp");
     folder.write("not-a-folder", "");
     extraEnvironment.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder / "not-a-folder"));
@@ -468,8 +470,9 @@ TEST_F(ProgramTest, TwoCopiesNeverShareAProgramFolderWhateverTheirRuntimeFolders
     ASSERT_TRUE(finishes(*second, 5000));
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(second->readAllStandardError().toStdString(), "");
-    // Only the first copy may run a cycle, on the paths the second hands over to it.
-    for (QDeadlineTimer deadline(5000); c.handsOver && !folder.exists("~tmp.txt") && !deadline.hasExpired();) {
+    // Only the first copy may run a cycle, on the paths the second hands over to it; a cycle
+    // that should not come is given the time one would take.
+    for (QDeadlineTimer deadline(c.handsOver ? 5000 : 1000); !folder.exists("~tmp.txt") && !deadline.hasExpired();) {
       QThread::msleep(50);
     }
     EXPECT_EQ(folder.exists("~tmp.txt"), c.handsOver);
