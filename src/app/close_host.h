@@ -10,7 +10,8 @@ class CloseHost {
 
   virtual int runState() const = 0;
   virtual void setRunState(int state) = 0;
-  /// The editor-closing step of the close handling; never fails.
+  /// The editor-closing step of the close handling; never fails. It may handle the window's
+  /// events for up to a second while it waits for the editor's answer on the session bus.
   virtual void closeEditorWindow() = 0;
 };
 

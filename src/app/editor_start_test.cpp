@@ -7,9 +7,14 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "app/testing/window_fixture.h"
 #include "core/entry_list.h"
 #include "platform/testing/display_variable.h"
+#include "platform/testing/private_wayland_session.h"
+#include "platform/testing/process_state.h"
 
 namespace tavisto {
 namespace {
@@ -47,6 +52,62 @@ TEST_F(WindowWhileTheEditorStarts, KeysAreHandledAndTheEditorsEndEndsTheWait) {
   EXPECT_EQ(session->entries().cell(FILE_NAME_AFTER, 1), "b");
   EXPECT_TRUE(errors.empty());
 }
+
+#ifdef TAVISTO_WAYLAND_TEST_EDITOR
+
+// In a Wayland session of the test's own, with an editor that runs on Wayland itself: the
+// cycle waits for no X11 window (with the test's X display as well, as under Xwayland), the
+// window takes keys while the editor runs, and the window's close asks the editor to quit over
+// the editor's own connection to the session bus.
+TEST_F(WindowWhileTheEditorStarts, OnWaylandNoWaitForAWindowAndTheCloseQuitsTheEditor) {
+  PrivateWaylandSession wayland;
+  if (!wayland.whyNot().empty()) GTEST_SKIP() << wayland.whyNot();
+  std::optional<DisplayVariable> useDisplay;
+  if (const char* display = DisplayVariable::testDisplay()) useDisplay.emplace(display);
+  const std::string editor = writeEditor("wayland-editor", "exec '" TAVISTO_WAYLAND_TEST_EDITOR "' \"$1\"");
+  start("[BasicSetting]\nEditorPath_Item0=\"" + editor + "\"\nQuitEditorQuit=1\n");
+  folder.write("a", "a");
+
+  QComboBox* box = window->editorPathBox();
+  QString textAfterKeys;
+  qint64 untilEndWait = -1;
+  bool closed = false;
+  QElapsedTimer clock;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, window.get(), [&] {
+    if (!closed && clock.elapsed() > 15000) {
+      // A safety net: the cycle must not wait for an editor that never came up.
+      ADD_FAILURE() << "the editor did not come up";
+      closed = true;
+      window->close();
+    }
+    if (closed || window->statusText() != "エディタの終了を待機中...") return;
+    if (untilEndWait < 0) untilEndWait = clock.elapsed();
+    if (!folder.exists("~tmp.txt.ready")) return;
+    if (textAfterKeys.isEmpty()) {
+      QTest::keyClicks(box, "zz");
+      textAfterKeys = box->currentText();
+      return;
+    }
+    closed = true;
+    window->close();
+  });
+  user.start(50);
+  clock.start();
+  session->runCommandLineCycle({folder / "a"});
+  user.stop();
+
+  EXPECT_GE(untilEndWait, 0);
+  EXPECT_LT(untilEndWait, 2000) << "the cycle waited for an X11 window";
+  EXPECT_TRUE(textAfterKeys.endsWith("zz")) << "no key was handled while the editor ran";
+  ASSERT_TRUE(closed);
+  const int pid = std::stoi(folder.read("~tmp.txt.ready"));
+  EXPECT_TRUE(waitUntilEnded(pid)) << "the editor did not take the quit";
+  EXPECT_EQ(folder.read("~tmp.txt"), "closed-a\r\n");
+  EXPECT_TRUE(errors.empty());
+}
+
+#endif
 
 }  // namespace
 }  // namespace tavisto

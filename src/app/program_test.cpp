@@ -17,6 +17,7 @@
 
 #include "core/hand_over_message.h"
 #include "platform/instance_channel.h"
+#include "platform/testing/private_wayland_session.h"
 #include "platform/x11_windows.h"
 #include "testing/temp_folder.h"
 
@@ -258,6 +259,27 @@ TEST_F(ProgramTest, ArgumentsThatLookLikeOptionsAreFiles) {
   EXPECT_EQ(folder.read("-platform_x"), "p");
 }
 
+// Natively on Wayland a program neither places its window nor learns where it is: the position
+// of the last X11 session stays in the settings file; the size is kept as everywhere.
+TEST_F(ProgramTest, OnWaylandTheStoredPositionStaysAndTheSizeIsKept) {
+  PrivateWaylandSession session;
+  if (!session.whyNot().empty()) GTEST_SKIP() << session.whyNot();
+  extraEnvironment.insert("WAYLAND_DISPLAY", QString::fromStdString(session.waylandSocket()));
+  // The window is on the screen for a while before the run ends the program.
+  writeSettings(writeEditor(std::string("sleep 1\n") + kAppendX),
+                "AfterQuitJustChange=1\nExRunQuit=1\nConfilmNameEdit=1\n"
+                "[Form]\nMain_Left=300\nMain_Top=200\nMain_Width=600\nMain_Height=450\n");
+  folder.write("files/a", "a");
+  auto program = start({QString::fromStdString(folder / "files/a")}, "wayland");
+  ASSERT_TRUE(finishes(*program)) << program->readAllStandardError().toStdString();
+  EXPECT_EQ(program->exitCode(), 0);
+  EXPECT_EQ(folder.read("files/a_x"), "a");
+  const std::string settings = folder.read("tavisto.ini");
+  for (const char* line : {"Main_Left=300\r\n", "Main_Top=200\r\n", "Main_Width=600\r\n", "Main_Height=450\r\n"}) {
+    EXPECT_NE(settings.find(line), std::string::npos) << line << " is not in\n" << settings;
+  }
+}
+
 TEST_F(ProgramTest, AFailedRenameKeepsTheProgramUpUntilItIsClosed) {
   const QByteArray display = qgetenv("TAVISTO_TEST_DISPLAY");
   if (display.isEmpty()) GTEST_SKIP() << "needs the X server that ./test starts (TAVISTO_TEST_DISPLAY)";
@@ -356,15 +378,9 @@ TEST_F(ProgramTest, PathsHandedOverWhileTheStartsOwnCycleWaitsAreNotLost) {
 // running copy uses it for its window and hands it to no editor. (weston has no activation
 // of its own, so the token stays unused there: what is checked is that it goes no further.)
 TEST_F(ProgramTest, OnWaylandTheLaunchersTokenGoesToTheWindowAndNoFurther) {
-  QProcess weston;
-  QProcessEnvironment westonEnvironment = QProcessEnvironment::systemEnvironment();
-  westonEnvironment.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder / "runtime"));
-  weston.setProcessEnvironment(westonEnvironment);
-  weston.start("weston", {"--backend=headless-backend.so", "--socket=wayland-tavisto", "--idle-time=0"});
-  if (!weston.waitForStarted(5000)) GTEST_SKIP() << "needs weston (scripts/setup-packages)";
-  for (QDeadlineTimer deadline(5000); !folder.exists("runtime/wayland-tavisto") && !deadline.hasExpired();) QThread::msleep(50);
-  if (!folder.exists("runtime/wayland-tavisto")) GTEST_SKIP() << "weston did not start: " << weston.readAllStandardError().toStdString();
-  extraEnvironment.insert("WAYLAND_DISPLAY", "wayland-tavisto");
+  PrivateWaylandSession session;
+  if (!session.whyNot().empty()) GTEST_SKIP() << session.whyNot();
+  extraEnvironment.insert("WAYLAND_DISPLAY", QString::fromStdString(session.waylandSocket()));
   writeSettings(writeEditor("cp \"$1\" seen.txt\nenv >env.txt"), "");
   folder.write("files/a", "a");
   auto first = start({}, "wayland");
@@ -376,13 +392,12 @@ TEST_F(ProgramTest, OnWaylandTheLaunchersTokenGoesToTheWindowAndNoFurther) {
   for (QDeadlineTimer deadline(10000); !folder.exists("env.txt") && !deadline.hasExpired();) QThread::msleep(50);
   EXPECT_EQ(folder.read("seen.txt"), "a\r\n") << first->readAllStandardError().toStdString();
   const std::string editorEnvironment = folder.read("env.txt");
-  EXPECT_NE(editorEnvironment.find("WAYLAND_DISPLAY=wayland-tavisto"), std::string::npos) << "the editor's environment is missing";
+  EXPECT_NE(editorEnvironment.find("WAYLAND_DISPLAY=" + session.waylandSocket()), std::string::npos)
+      << "the editor's environment is missing";
   EXPECT_EQ(editorEnvironment.find("XDG_ACTIVATION_TOKEN"), std::string::npos) << "the editor got the token";
   EXPECT_EQ(first->state(), QProcess::Running);
   first->kill();
   first->waitForFinished(5000);
-  weston.terminate();
-  weston.waitForFinished(5000);
 }
 
 TEST_F(ProgramTest, BadInputOnTheSocketIsDroppedAndLeavesTheFirstCopyListening) {

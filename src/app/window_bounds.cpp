@@ -1,6 +1,7 @@
 #include "app/window_bounds.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 #include <utility>
@@ -13,6 +14,9 @@ bool isNormalState(const QWidget& window) {
   return (window.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
 }
 
+// Whether the platform lets the program place its window and tells where it is.
+bool positionsCount() { return QGuiApplication::platformName() != QLatin1String("wayland"); }
+
 }  // namespace
 
 WindowBounds::WindowBounds(QWidget& window) : QObject(&window), m_window(window) {
@@ -24,7 +28,7 @@ void WindowBounds::place(const QRect& outer, std::function<void()> whenSized) {
   m_partHeight = -1;
   m_sized = false;
   m_whenSized = std::move(whenSized);
-  m_window.move(outer.topLeft());
+  if (positionsCount()) m_window.move(outer.topLeft());
   m_window.resize(outer.size());
 }
 
@@ -35,7 +39,12 @@ void WindowBounds::shown() {
 }
 
 QRect WindowBounds::normalBounds() const {
-  return m_sized && isShownNormal() ? m_window.frameGeometry() : m_normal;
+  return m_sized && isShownNormal() ? outerNow() : m_normal;
+}
+
+QRect WindowBounds::outerNow() const {
+  const QRect frame = m_window.frameGeometry();
+  return positionsCount() ? frame : QRect(m_normal.topLeft(), frame.size());
 }
 
 void WindowBounds::keepNormalHeight(QWidget& part) {
@@ -97,7 +106,7 @@ void WindowBounds::noteShownAgain() {
 void WindowBounds::update() {
   if (!isShownNormal()) return;
   if (m_sized) {
-    m_normal = m_window.frameGeometry();
+    m_normal = outerNow();
     return;
   }
   // On the screen in the normal state, the window manager has framed the window (or there
@@ -111,7 +120,7 @@ void WindowBounds::giveStoredSize() {
   const QRect inner = m_window.geometry();
   const QSize size(m_normal.width() - (frame.width() - inner.width()),
                    m_normal.height() - (frame.height() - inner.height()));
-  if (frame.topLeft() != m_normal.topLeft()) m_window.move(m_normal.topLeft());
+  if (positionsCount() && frame.topLeft() != m_normal.topLeft()) m_window.move(m_normal.topLeft());
   if (inner.size() != size) m_window.resize(size);
   if (m_whenSized) m_whenSized();
 }

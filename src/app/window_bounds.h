@@ -14,6 +14,11 @@ namespace tavisto {
 /// is shown, and a maximised or minimised window no longer shows its normal bounds; this
 /// object gives the window its stored outer size once the frame is known and remembers the
 /// outer bounds the window last had in its normal state.
+///
+/// On Qt's native Wayland platform a program can neither place its window nor learn where it
+/// is: there the position is never applied, and the position given to place() is the one
+/// reported back, so that the last position of an X11 session stays in the settings file; the
+/// size is kept as everywhere. (Under Xwayland, Qt's xcb platform, positions count as on X11.)
 class WindowBounds : public QObject {
  public:
   /// Watches the window, whose child this object becomes.
@@ -48,6 +53,7 @@ class WindowBounds : public QObject {
 
  private:
   bool isShownNormal() const;
+  QRect outerNow() const;
   void update();
   void noteShownAgain();
   void giveStoredSize();

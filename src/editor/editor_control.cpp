@@ -2,6 +2,8 @@
 
 #include <errno.h>
 
+#include <chrono>
+
 #include "core/edit_file.h"
 #include "core/error.h"
 #include "core/file_system.h"
@@ -11,6 +13,9 @@
 #include "editor/editor_command.h"
 #include "editor/editor_host.h"
 #include "platform/process.h"
+#include "platform/process_identity.h"
+#include "platform/session_bus.h"
+#include "platform/wayland_session.h"
 
 namespace tavisto {
 
@@ -40,11 +45,14 @@ void EditorControl::RunEditorCycle() {
     throw Error(std::string(kStartFailedText) + " (" + m_workspace.fs.errorText(error) + ")");
   }
   m_host.updateEditorHistory();
+  m_latestEditorPid = editor.pid();
+  m_latestEditorStart = processStartTime(editor.pid());
 
   // The readiness wait: until the editor shows its window, ends, or the time is up. The
   // window's events are handled meanwhile, as in the wait for the editor's end, so an editor
-  // that never shows an X11 window does not freeze the window.
-  waitForProcessWindow(editor, kReadyMilliseconds, [&ui] { ui.processEvents(); });
+  // that never shows an X11 window does not freeze the window. In a Wayland session an editor
+  // of its own has no X11 window to wait for, so the wait returns at once.
+  if (!inWaylandSession()) waitForProcessWindow(editor, kReadyMilliseconds, [&ui] { ui.processEvents(); });
   if (WindowId window = findProcessWindow(editor.pid()); window != 0) {
     m_editorWindow = window;
     m_editorWindowPid = editor.pid();
@@ -58,6 +66,7 @@ void EditorControl::RunEditorCycle() {
     if (ui.runState() > rsNoSave) return;
     ui.processEvents();
   }
+  if (m_latestEditorPid == editor.pid()) m_latestEditorPid = 0;
   afterEditorEnded();
 }
 
@@ -80,9 +89,24 @@ void EditorControl::GetDataFromEditorClick() {
 }
 
 void EditorControl::closeEditorWindow() {
-  if (!m_workspace.ui.option(Option::ConfigQuitEditorQuit)) return;
-  if (m_editorWindow == 0) return;
-  requestWindowClose(m_editorWindow, m_editorWindowPid);
+  UserInterface& ui = m_workspace.ui;
+  if (!ui.option(Option::ConfigQuitEditorQuit) || m_closingEditor) return;
+  m_closingEditor = true;
+  struct Done {
+    bool& closing;
+    ~Done() { closing = false; }
+  } done{m_closingEditor};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseMilliseconds);
+
+  if (m_editorWindow != 0 && requestWindowClose(m_editorWindow, m_editorWindowPid)) return;
+  // An editor whose wait stopped early may have ended since, and its id may name another
+  // process by now.
+  const int pid = m_latestEditorPid;
+  if (pid == 0 || processStartTime(pid) != m_latestEditorStart) return;
+  if (requestWindowClose(findProcessWindow(pid), pid)) return;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return;
+  requestQuitOverSessionBus(pid, static_cast<int>(left.count()), [&ui] { ui.processEvents(); });
 }
 
 }  // namespace tavisto

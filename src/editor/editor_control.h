@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/x11_windows.h"
 
 namespace tavisto {
@@ -16,12 +18,14 @@ class EditorControl {
  public:
   static constexpr int kPollMilliseconds = 100;
   static constexpr int kReadyMilliseconds = 10000;
+  static constexpr int kCloseMilliseconds = 1000;
 
   EditorControl(Workspace& workspace, EditorHost& host);
 
-  /// Starts the editor, waits until it shows its window (at most kReadyMilliseconds, ending
-  /// at once when it ends) and then for its end, the window's events handled all along; then
-  /// reads the edit file back and, as the options ask, runs the rename run and closes the window.
+  /// Starts the editor, waits until it shows its X11 window (at most kReadyMilliseconds,
+  /// ending at once when it ends; in a Wayland session not at all) and then for its end, the
+  /// window's events handled all along; then reads the edit file back and, as the options
+  /// ask, runs the rename run and closes the window.
   /// A stop through the run-state word (above rsNoSave at a poll) ends the wait without a
   /// read-back. Raises Error when the editor cannot be started; errors of the read-back,
   /// the rename run and the close pass through.
@@ -32,7 +36,13 @@ class EditorControl {
   void GetDataFromEditorClick();
 
   /// The editor-closing step of the window's close handling: with ConfigQuitEditorQuit on,
-  /// asks the editor's window to close. Nothing when no editor window was ever found.
+  /// asks the editor to close as a click on its close box or its own Quit command would,
+  /// never with a signal. In this order: the editor window found last; else an X11 window
+  /// that the latest started editor shows now (an X11 editor in a Wayland session); else that
+  /// editor's own connection to the session bus. The latest editor counts only while it
+  /// runs. The step ends at most kCloseMilliseconds after it began, the window's events
+  /// handled while it waits for the bus; a close step started inside those events does
+  /// nothing. Nothing when there is no editor to ask, or it offers none of these.
   void closeEditorWindow();
 
   /// The window of the latest editor whose window was found; 0 until one is. Never cleared.
@@ -45,6 +55,11 @@ class EditorControl {
   EditorHost& m_host;
   WindowId m_editorWindow = 0;
   int m_editorWindowPid = 0;  // the process that owned m_editorWindow when it was found
+  // The latest editor started; 0 once a wait has seen it end (its id may then name another
+  // process). An editor whose wait stopped early keeps it, and its start tells it apart.
+  int m_latestEditorPid = 0;
+  std::uint64_t m_latestEditorStart = 0;
+  bool m_closingEditor = false;  // a close step is under way
 };
 
 }  // namespace tavisto

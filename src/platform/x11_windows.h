@@ -34,8 +34,9 @@ bool waitForProcessWindow(ChildProcess& child, int timeoutMilliseconds,
 /// message when the window takes it, else _NET_CLOSE_WINDOW through the root for the window
 /// manager. Never a signal, so the program may still ask whether to save. Sent only while
 /// the window still belongs to pid: a window that has gone, or whose id now names another
-/// program's window, is left alone. Does not wait for the close.
-void requestWindowClose(WindowId window, int pid);
+/// program's window, is left alone. Does not wait for the close. Returns whether the request
+/// was sent.
+bool requestWindowClose(WindowId window, int pid);
 
 /// Asks the window manager to bring the window to the front with the input focus, shown again
 /// if it was minimised, as a taskbar or pager asks: a _NET_ACTIVE_WINDOW message through the

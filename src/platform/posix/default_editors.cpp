@@ -18,10 +18,10 @@ struct Candidate {
 
 // Each of these keeps its process until its window closes, which the editor wait relies on.
 constexpr std::array<Candidate, 5> kCandidates = {{
-    {"gnome-text-editor", "gnome-text-editor --standalone"},
     {"gedit", "gedit --standalone"},
     {"kate", "kate --block"},
     {"mousepad", "mousepad --disable-server"},
+    {"gnome-text-editor", "gnome-text-editor --standalone"},
     {"xterm", "xterm -e vi"},
 }};
 

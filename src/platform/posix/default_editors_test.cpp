@@ -31,17 +31,23 @@ TEST(DefaultEditorsTest, TakesTheFoundOnesFirstThenFillsUpInOrder) {
   makeProgram(b, "gedit", 0644);        // not executable
   b.makeFolder("gnome-text-editor");     // a folder, not a program
   makeProgram(b, "mousepad", 0755);
+  TempFolder both;
+  makeProgram(both, "gnome-text-editor", 0755);
+  makeProgram(both, "gedit", 0755);
   const std::string aFolder = a.path().substr(0, a.path().size() - 1);
   const std::string bFolder = b.path().substr(0, b.path().size() - 1);
+  const std::string bothFolder = both.path().substr(0, both.path().size() - 1);
 
   const EditorsCase cases[] = {
-      {"nothing found", "/nonexistent", {"gnome-text-editor --standalone", "gedit --standalone", "kate --block"}},
-      {"one found", aFolder, {"xterm -e vi", "gnome-text-editor --standalone", "gedit --standalone"}},
+      {"nothing found", "/nonexistent", {"gedit --standalone", "kate --block", "mousepad --disable-server"}},
+      {"one found", aFolder, {"xterm -e vi", "gedit --standalone", "kate --block"}},
       {"three found across folders", aFolder + ":" + bFolder,
        {"kate --block", "mousepad --disable-server", "xterm -e vi"}},
       {"empty entries and a trailing slash", ":" + bFolder + "/:", {"kate --block", "mousepad --disable-server",
-                                                                    "gnome-text-editor --standalone"}},
-      {"empty PATH", "", {"gnome-text-editor --standalone", "gedit --standalone", "kate --block"}},
+                                                                    "gedit --standalone"}},
+      {"gedit before gnome-text-editor, whatever the folders' order", aFolder + ":" + bothFolder,
+       {"gedit --standalone", "gnome-text-editor --standalone", "xterm -e vi"}},
+      {"empty PATH", "", {"gedit --standalone", "kate --block", "mousepad --disable-server"}},
   };
   for (const EditorsCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -202,12 +202,12 @@ bool waitForProcessWindow(ChildProcess& child, int timeoutMilliseconds,
   }
 }
 
-void requestWindowClose(WindowId window, int pid) {
-  if (window == 0) return;
+bool requestWindowClose(WindowId window, int pid) {
+  if (window == 0) return false;
   Display display;
-  if (!display.connected()) return;
+  if (!display.connected()) return false;
   auto owner = display.property(window, display.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
-  if (!owner || owner->empty() || (*owner)[0] != static_cast<uint32_t>(pid)) return;
+  if (!owner || owner->empty() || (*owner)[0] != static_cast<uint32_t>(pid)) return false;
 
   xcb_atom_t protocolsAtom = display.atom("WM_PROTOCOLS");
   xcb_atom_t deleteAtom = display.atom("WM_DELETE_WINDOW");
@@ -229,6 +229,7 @@ void requestWindowClose(WindowId window, int pid) {
     sendToWindowManager(display, message);
   }
   finishRequests(display);
+  return true;
 }
 
 void endStartupNotification(const std::string& startupId) {

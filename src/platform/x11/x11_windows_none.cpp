@@ -8,7 +8,7 @@ WindowId findProcessWindow(int) { return 0; }
 
 bool waitForProcessWindow(ChildProcess&, int, const std::function<void()>&) { return false; }
 
-void requestWindowClose(WindowId, int) {}
+bool requestWindowClose(WindowId, int) { return false; }
 
 void requestWindowActivation(WindowId) {}
 

@@ -38,7 +38,7 @@ TEST(X11WindowsWithoutDisplay, FindNothingAndReturnAtOnce) {
   EXPECT_FALSE(waitForProcessWindow(child, 10000));
   EXPECT_LT(Clock::now() - before, milliseconds(2000));
   EXPECT_EQ(findProcessWindow(child.pid()), 0u);
-  requestWindowClose(0x1234, child.pid());
+  EXPECT_FALSE(requestWindowClose(0x1234, child.pid()));
   EXPECT_FALSE(child.waitFor(0));
   kill(child.pid(), SIGTERM);
   EXPECT_TRUE(child.waitFor(5000));
@@ -85,14 +85,14 @@ TEST_F(X11Windows, TheWaitSeesTheWindowTheSearchFindsItAndTheRequestClosesIt) {
   EXPECT_EQ(findProcessWindow(editor.pid() + 100000), 0u);
 
   // A request naming another process is not sent: the id may now be another program's.
-  requestWindowClose(window, editor.pid() + 1);
+  EXPECT_FALSE(requestWindowClose(window, editor.pid() + 1));
   EXPECT_FALSE(editor.waitFor(300));
 
-  requestWindowClose(window, editor.pid());
+  EXPECT_TRUE(requestWindowClose(window, editor.pid()));
   ASSERT_TRUE(editor.waitFor(5000));
   EXPECT_EQ(m_folder.read("names.txt"), "closed-a\nclosed-b\n");
   // The window has gone with its editor: a late request does nothing.
-  requestWindowClose(window, editor.pid());
+  EXPECT_FALSE(requestWindowClose(window, editor.pid()));
 }
 
 // Toolkits make hidden windows beside the real one that carry the pid: the wait waits for
@@ -152,7 +152,7 @@ TEST_F(X11Windows, NothingIsFoundOnceDisplayIsUnset) {
   {
     DisplayVariable none(nullptr);
     EXPECT_EQ(findProcessWindow(editor.pid()), 0u);
-    requestWindowClose(window, editor.pid());
+    EXPECT_FALSE(requestWindowClose(window, editor.pid()));
     EXPECT_FALSE(editor.waitFor(200));
   }
   requestWindowClose(window, editor.pid());
@@ -239,7 +239,7 @@ TEST(X11WindowsUnderAWindowManager, UseTheClientListAndCloseAndActivateThroughTh
   EXPECT_EQ(receivedMessage("_NET_ACTIVE_WINDOW"), 2);
 
   // Without WM_DELETE_WINDOW the request goes to the manager.
-  requestWindowClose(window, editor.pid());
+  EXPECT_TRUE(requestWindowClose(window, editor.pid()));
   EXPECT_GE(receivedMessage("_NET_CLOSE_WINDOW"), 0);
   xcb_disconnect(manager);
   kill(editor.pid(), SIGTERM);
