@@ -1,5 +1,5 @@
-// Program start: the single-instance and program-folder guards, the session and its window,
-// the command-line cycle, the event loop.
+// Program start: the single-instance and program-folder guards, the hand-over of a second
+// start's paths, the session and its window, the command-line cycle, the event loop.
 #include <QApplication>
 #include <QLocale>
 #include <cstdio>
@@ -9,14 +9,17 @@
 
 #include "app/entry_table_model.h"
 #include "app/error_box.h"
+#include "app/instance_listener.h"
 #include "app/main_window.h"
 #include "app/modal_boxes.h"
 #include "app/qt_translation.h"
+#include "app/second_start.h"
 #include "app/session.h"
 #include "app/session_wiring.h"
 #include "core/error.h"
 #include "core/text.h"
 #include "platform/default_editors.h"
+#include "platform/instance_channel.h"
 #include "platform/instance_lock.h"
 #include "platform/program_folder.h"
 #include "platform/system_error.h"
@@ -32,10 +35,16 @@ int failStart(QWidget* parent, const std::string& message) {
 }
 
 int run(int argc, char* argv[]) {
-  // The guards live as long as the process; a second copy ends at once and shows nothing.
-  // The program folder's guard holds even where the single-instance guard cannot be had.
+  // The guards live as long as the process; a second copy hands its paths to the running one
+  // (which takes them as a drop) and ends at once, showing nothing, whether they were taken or
+  // not. The program folder's guard holds even where the single-instance guard cannot be had.
   static tavisto::InstanceLock guard;
-  if (guard.acquire() == tavisto::InstanceLock::Result::HeldElsewhere) return 0;
+  const tavisto::InstanceLock::Result instanceLock = guard.acquire();
+  if (instanceLock == tavisto::InstanceLock::Result::HeldElsewhere) {
+    tavisto::handOverToRunningCopy(std::vector<std::string>(argv + 1, argv + argc), guard.folder());
+    tavisto::endStartupNotificationOfThisStart();
+    return 0;
+  }
   static tavisto::InstanceLock folderGuard;
   const tavisto::InstanceLock::Result folderLock = folderGuard.lockProgramFolder(tavisto::programFolder());
   if (folderLock == tavisto::InstanceLock::Result::HeldElsewhere) return 0;
@@ -59,6 +68,12 @@ int run(int argc, char* argv[]) {
   tavisto::MainWindow window({tavisto::settingsFilePath(), tavisto::defaultEditorPaths(), tavisto::programFolder()},
                              session.model());
   tavisto::connectSession(session, window);
+  // Later starts hand their paths over from now on, also while the command-line cycle runs;
+  // where the socket cannot be made they end as they would without it.
+  tavisto::InstanceChannel channel;
+  if (instanceLock == tavisto::InstanceLock::Result::Acquired) channel.listen(guard.folder());
+  tavisto::InstanceListener listener(channel, [&window] { return !window.isClosed(); });
+  QObject::connect(&listener, &tavisto::InstanceListener::handedOver, &window, &tavisto::MainWindow::takeHandOver);
   if (!paths.empty()) {
     std::string failure;
     try {

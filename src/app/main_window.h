@@ -76,6 +76,11 @@ class MainWindow : public QMainWindow, public SessionView {
   StatusLine* statusLine() const { return m_status; }
   QLabel* checkSummary() const { return m_checkSummary; }
 
+  /// Paths a second start handed over: the window comes to the front, activated with the
+  /// launcher's token where the platform needs one, and the paths are dropped on it (none, no
+  /// drop) once no modal box or dialog is open.
+  void takeHandOver(const std::vector<std::string>& paths, const std::string& activationToken);
+
   /// The list row of the grid's current cell; 0 when there is none.
   int currentEntryRow() const;
   /// Makes the list row the grid's current row (keeping the column) and shows it.
@@ -109,6 +114,12 @@ class MainWindow : public QMainWindow, public SessionView {
   void addPathsFromDialog(bool folder);
   /// Runs before every command: the text of an open cell editor goes to its cell first.
   void commitCellEditor();
+  /// Hands paths on as dropped on the window.
+  void dropPaths(std::vector<std::string> paths);
+  void dropOnceNoBoxIsOpen(std::vector<std::string> paths);
+  /// Shows the window in front of the others with the input focus, as far as the window
+  /// manager or compositor lets it.
+  void bringToFront(const std::string& activationToken);
   void exitWith(int runState);
   int runState() const;
 

@@ -1,4 +1,5 @@
-// The main window's input: drops, the editor path and its history, and the close handling.
+// The main window's input: drops and what a second start hands over, the editor path and its
+// history, and the close handling.
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -9,6 +10,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/close_host.h"
@@ -17,11 +19,15 @@
 #include "app/program_filter.h"
 #include "core/error.h"
 #include "platform/command_words.h"
+#include "platform/x11_windows.h"
 #include "settings/editor_history.h"
 
 namespace tavisto {
 
 namespace {
+
+// How often paths handed over while a modal box is open look again whether it has closed.
+constexpr int kModalRetryMs = 50;
 
 std::vector<std::string> droppedPaths(const QMimeData* mime) {
   std::vector<std::string> paths;
@@ -59,10 +65,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (paths.empty()) return false;
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
-    if (type == QEvent::Drop) {
-      commitCellEditor();
-      emit pathsDropped(std::move(paths));
-    }
+    if (type == QEvent::Drop) dropPaths(std::move(paths));
     return true;
   }
   // The focus belongs to the box, not to the line edit inside it, so the box is told when
@@ -74,6 +77,49 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::dropPaths(std::vector<std::string> paths) {
+  commitCellEditor();
+  emit pathsDropped(std::move(paths));
+}
+
+void MainWindow::takeHandOver(const std::vector<std::string>& paths, const std::string& activationToken) {
+  bringToFront(activationToken);
+  if (!paths.empty()) dropOnceNoBoxIsOpen(paths);
+}
+
+void MainWindow::dropOnceNoBoxIsOpen(std::vector<std::string> paths) {
+  // No drop reaches the window while a modal box or dialog is open: the paths wait until it
+  // has closed, so that the box's command never goes on with another list. None reaches a
+  // window that has closed meanwhile.
+  if (m_closed) return;
+  if (QApplication::activeModalWidget() != nullptr) {
+    QTimer::singleShot(kModalRetryMs, this,
+                       [this, paths = std::move(paths)]() mutable { dropOnceNoBoxIsOpen(std::move(paths)); });
+    return;
+  }
+  dropPaths(std::move(paths));
+}
+
+void MainWindow::bringToFront(const std::string& activationToken) {
+  const QString platform = QGuiApplication::platformName();
+  // Platforms that show nothing have no front.
+  if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+  if (platform == QLatin1String("xcb")) {
+    // The window manager decides, and shows a minimised window again for a taskbar's request.
+    raise();
+    requestWindowActivation(static_cast<WindowId>(winId()));
+    return;
+  }
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+  raise();
+  // Qt's Wayland plugin activates the window with the token it finds in the environment. It
+  // is used up then: it must not reach the editors started later, also where the compositor
+  // has no activation and the plugin leaves it there.
+  if (!activationToken.empty()) qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
+  activateWindow();
+  qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 
 std::string MainWindow::editorPath() const {

@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "testing/temp_folder.h"
+#include "core/hand_over_message.h"
+#include "platform/instance_channel.h"
 #include "platform/testing/private_wayland_session.h"
 #include "platform/x11_windows.h"
+#include "testing/temp_folder.h"
 
 namespace tavisto {
 namespace {
@@ -41,7 +43,8 @@ class ProgramTest : public ::testing::Test {
     folder.write("tavisto.ini", "[BasicSetting]\nEditorPath_Item0=\"" + editor + "\"\n" + options);
   }
 
-  std::unique_ptr<QProcess> start(const QStringList& arguments, const char* platform = "offscreen") {
+  std::unique_ptr<QProcess> start(const QStringList& arguments, const char* platform = "offscreen",
+                                  const std::string& workingFolder = "") {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", platform);
@@ -52,7 +55,7 @@ class ProgramTest : public ::testing::Test {
     environment.remove("DISPLAY");
     if (QString(platform) == "xcb") environment.insert("DISPLAY", qEnvironmentVariable("TAVISTO_TEST_DISPLAY"));
     process->setProcessEnvironment(environment);
-    process->setWorkingDirectory(QString::fromStdString(folder.path()));
+    process->setWorkingDirectory(QString::fromStdString(folder / workingFolder));
     process->start(QString::fromStdString(folder / "tavisto"), arguments);
     EXPECT_TRUE(process->waitForStarted(5000));
     return process;
@@ -108,6 +111,41 @@ class ProgramTest : public ::testing::Test {
       errors += program.readAllStandardError().toStdString();
     }
     return errors;
+  }
+
+  /// Waits until the program listens for later starts in the runtime folder.
+  bool waitForListener(QProcess& program) {
+    const std::string socket = folder / ("runtime/" + std::string(InstanceChannel::kSocketName));
+    for (QDeadlineTimer deadline(10000); !deadline.hasExpired(); QThread::msleep(50)) {
+      struct stat info;
+      if (::lstat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) return true;
+      if (program.state() != QProcess::Running) return false;
+    }
+    return false;
+  }
+
+  /// Sends the bytes to the program's socket as another program of the user could, ending
+  /// the message unless keepOpen; the answer in hex, empty when the program closed without one.
+  std::string sendRaw(const std::string& bytes, bool keepOpen) {
+    const char* script =
+        "import socket, sys\n"
+        "s = socket.socket(socket.AF_UNIX)\n"
+        "s.connect(sys.argv[1])\n"
+        "try:\n"
+        "    s.sendall(sys.stdin.buffer.read())\n"
+        "    if sys.argv[2] == 'end': s.shutdown(socket.SHUT_WR)\n"
+        "    s.settimeout(10)\n"
+        "    print(s.recv(1).hex())\n"
+        "except OSError:\n"
+        "    print('')\n";
+    QProcess sender;
+    sender.start("python3", {"-c", script, QString::fromStdString(folder / "runtime/" + InstanceChannel::kSocketName),
+                             keepOpen ? "open" : "end"});
+    if (!sender.waitForStarted(5000)) return "(no python3)";
+    sender.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    sender.closeWriteChannel();
+    if (!sender.waitForFinished(15000)) return "(the sender hangs)";
+    return sender.readAllStandardOutput().trimmed().toStdString();
   }
 
   TempFolder folder;
@@ -288,18 +326,116 @@ TEST_F(ProgramTest, AnEditorThatCannotStartEndsTheStartWithStatusOne) {
   EXPECT_EQ(folder.read("files/a"), "a");
 }
 
-TEST_F(ProgramTest, ASecondCopyEndsAtOnceAndLeavesTheFirstAlone) {
-  writeSettings(writeEditor("exit 0"), "");
+TEST_F(ProgramTest, ASecondCopyHandsItsPathsToTheFirstAsADropAndEnds) {
+  writeSettings(writeEditor(kAppendX), "AfterQuitJustChange=1\nConfilmNameEdit=1\n");
   auto first = start({});
-  // The first copy holds the guard once its window is up; give it that moment.
-  QThread::msleep(800);
-  ASSERT_EQ(first->state(), QProcess::Running);
+  ASSERT_TRUE(waitForListener(*first)) << first->readAllStandardError().toStdString();
   folder.write("files/a", "a");
-  auto second = start({QString::fromStdString(folder / "files/a")});
+  folder.write("files/b b", "b");
+  // Relative paths are taken in the second copy's working folder, not in the first's.
+  auto second = start({"a", QString::fromStdString(folder / "files/b b")}, "offscreen", "files");
   ASSERT_TRUE(finishes(*second, 5000));
   EXPECT_EQ(second->exitCode(), 0);
-  EXPECT_FALSE(folder.exists("~tmp.txt")) << "the second copy ran a cycle";
+  EXPECT_EQ(second->readAllStandardError().toStdString(), "");
+  // The first copy runs the editing cycle of a drop: the editor renames both, the first stays up.
+  for (QDeadlineTimer deadline(10000); !folder.exists("files/b b_x") && !deadline.hasExpired();) QThread::msleep(50);
+  EXPECT_EQ(folder.read("files/a_x"), "a") << first->readAllStandardError().toStdString();
+  EXPECT_EQ(folder.read("files/b b_x"), "b");
   EXPECT_EQ(first->state(), QProcess::Running);
+
+  // A start without paths hands over nothing to load: the list stays as it is.
+  const std::string editFile = folder.read("~tmp.txt");
+  auto third = start({});
+  ASSERT_TRUE(finishes(*third, 5000));
+  EXPECT_EQ(third->exitCode(), 0);
+  QThread::msleep(300);
+  EXPECT_EQ(folder.read("~tmp.txt"), editFile);
+  EXPECT_EQ(first->state(), QProcess::Running);
+  first->kill();
+  first->waitForFinished(5000);
+}
+
+// The start's own editing cycle handles window events while it waits for the editor: paths
+// handed over meanwhile are taken as a drop then is.
+TEST_F(ProgramTest, PathsHandedOverWhileTheStartsOwnCycleWaitsAreNotLost) {
+  writeSettings(writeEditor("cat \"$1\" >>seen.txt\nwhile [ ! -e release ]; do sleep 0.05; done"), "");
+  folder.write("files/a", "a");
+  folder.write("files/b", "b");
+  auto first = start({QString::fromStdString(folder / "files/a")});
+  for (QDeadlineTimer deadline(10000); folder.read("seen.txt").empty() && !deadline.hasExpired();) QThread::msleep(50);
+  ASSERT_EQ(folder.read("seen.txt"), "a\r\n") << first->readAllStandardError().toStdString();
+  ASSERT_TRUE(waitForListener(*first));
+  auto second = start({QString::fromStdString(folder / "files/b")});
+  ASSERT_TRUE(finishes(*second, 5000));
+  EXPECT_EQ(second->exitCode(), 0);
+  folder.write("release", "");
+  for (QDeadlineTimer deadline(10000); folder.read("seen.txt").size() < 6 && !deadline.hasExpired();) QThread::msleep(50);
+  EXPECT_EQ(folder.read("seen.txt"), "a\r\nb\r\n") << first->readAllStandardError().toStdString();
+  EXPECT_EQ(first->state(), QProcess::Running);
+  first->kill();
+  first->waitForFinished(5000);
+}
+
+// Under a Wayland compositor the launcher's activation token travels with the paths; the
+// running copy uses it for its window and hands it to no editor. (weston has no activation
+// of its own, so the token stays unused there: what is checked is that it goes no further.)
+TEST_F(ProgramTest, OnWaylandTheLaunchersTokenGoesToTheWindowAndNoFurther) {
+  PrivateWaylandSession session;
+  if (!session.whyNot().empty()) GTEST_SKIP() << session.whyNot();
+  extraEnvironment.insert("WAYLAND_DISPLAY", QString::fromStdString(session.waylandSocket()));
+  writeSettings(writeEditor("cp \"$1\" seen.txt\nenv >env.txt"), "");
+  folder.write("files/a", "a");
+  auto first = start({}, "wayland");
+  ASSERT_TRUE(waitForListener(*first)) << first->readAllStandardError().toStdString();
+  extraEnvironment.insert("XDG_ACTIVATION_TOKEN", "launcher-token");
+  auto second = start({QString::fromStdString(folder / "files/a")}, "wayland");
+  ASSERT_TRUE(finishes(*second, 5000));
+  EXPECT_EQ(second->exitCode(), 0);
+  for (QDeadlineTimer deadline(10000); !folder.exists("env.txt") && !deadline.hasExpired();) QThread::msleep(50);
+  EXPECT_EQ(folder.read("seen.txt"), "a\r\n") << first->readAllStandardError().toStdString();
+  const std::string editorEnvironment = folder.read("env.txt");
+  EXPECT_NE(editorEnvironment.find("WAYLAND_DISPLAY=" + session.waylandSocket()), std::string::npos)
+      << "the editor's environment is missing";
+  EXPECT_EQ(editorEnvironment.find("XDG_ACTIVATION_TOKEN"), std::string::npos) << "the editor got the token";
+  EXPECT_EQ(first->state(), QProcess::Running);
+  first->kill();
+  first->waitForFinished(5000);
+}
+
+TEST_F(ProgramTest, BadInputOnTheSocketIsDroppedAndLeavesTheFirstCopyListening) {
+  writeSettings(writeEditor(kAppendX), "AfterQuitJustChange=1\nConfilmNameEdit=1\n");
+  auto first = start({});
+  ASSERT_TRUE(waitForListener(*first)) << first->readAllStandardError().toStdString();
+  folder.write("files/a", "a");
+  const std::string good = *encodeHandOver({"", {folder / "files/a"}});
+  std::string withNul = good;
+  withNul.replace(withNul.find("files/a"), 1, std::string(1, '\0'));
+  std::string overLimit = good;
+  overLimit.replace(0, 4, std::string("\x01\x00\x10\x00", 4));
+  overLimit += std::string(kHandOverLimit, 'x');
+  std::string relative = good;
+  relative[relative.find(folder.path())] = 'x';
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool keepOpen;  // the sender waits without ending its message
+  } cases[] = {
+      {"cut short", good.substr(0, good.size() - 1), false},
+      {"cut short, the sender silent", good.substr(0, good.size() - 1), true},
+      {"a NUL inside the path", withNul, false},
+      {"over 1 MiB", overLimit, false},
+      {"a relative path", relative, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(sendRaw(c.bytes, c.keepOpen), "") << "the bad message was answered";
+    EXPECT_EQ(first->state(), QProcess::Running);
+  }
+  EXPECT_FALSE(folder.exists("~tmp.txt")) << "a bad message started a cycle";
+  // A good one still gets through.
+  EXPECT_EQ(sendRaw(good, false), "06");
+  for (QDeadlineTimer deadline(10000); !folder.exists("files/a_x") && !deadline.hasExpired();) QThread::msleep(50);
+  EXPECT_EQ(folder.read("files/a_x"), "a") << first->readAllStandardError().toStdString();
   first->kill();
   first->waitForFinished(5000);
 }
@@ -309,26 +445,32 @@ TEST_F(ProgramTest, TwoCopiesNeverShareAProgramFolderWhateverTheirRuntimeFolders
     const char* name;
     std::function<void()> before;        // before the first copy
     std::function<void()> beforeSecond;  // before the second copy
+    bool handsOver;                      // the second finds the first's single-instance guard
   };
+  // A file, which Qt cannot make into the folder it would make for a missing one.
+  // The temporary folder is made anew: an earlier case's copy made the per-user folder in it.
   const auto unusableRuntime = [&] {
+    std::filesystem::remove_all(folder / "tmp");
     folder.makeFolder("tmp");
-    extraEnvironment.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder / "missing"));
+    folder.write("not-a-folder", "");
+    extraEnvironment.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder / "not-a-folder"));
     extraEnvironment.insert("TMPDIR", QString::fromStdString(folder / "tmp"));
   };
   const Case cases[] = {
-      {"no runtime folder: the per-user temporary folder", unusableRuntime, [] {}},
+      {"no runtime folder: the per-user temporary folder", unusableRuntime, [] {}, true},
       {"no runtime folder, a file planted in the temporary folder",
        [&] {
          unusableRuntime();
          folder.write("tmp/tavisto-" + std::to_string(::getuid()), "planted");
        },
-       [] {}},
+       [] {}, false},
       {"a runtime folder each", [] {},
        [&] {
          folder.makeFolder("runtime2");
          ::chmod((folder / "runtime2").c_str(), 0700);
          extraEnvironment.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder / "runtime2"));
-       }},
+       },
+       false},
   };
   writeSettings(writeEditor("exit 0"), "");
   folder.write("files/a", "a");
@@ -345,10 +487,16 @@ TEST_F(ProgramTest, TwoCopiesNeverShareAProgramFolderWhateverTheirRuntimeFolders
     ASSERT_TRUE(finishes(*second, 5000));
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(second->readAllStandardError().toStdString(), "");
-    EXPECT_FALSE(folder.exists("~tmp.txt")) << "the second copy ran a cycle";
+    // Only the first copy may run a cycle, on the paths the second hands over to it; a cycle
+    // that should not come is given the time one would take.
+    for (QDeadlineTimer deadline(c.handsOver ? 5000 : 1000); !folder.exists("~tmp.txt") && !deadline.hasExpired();) {
+      QThread::msleep(50);
+    }
+    EXPECT_EQ(folder.exists("~tmp.txt"), c.handsOver);
     EXPECT_EQ(first->state(), QProcess::Running);
     first->kill();
     first->waitForFinished(5000);
+    ::unlink((folder / "~tmp.txt").c_str());
   }
 }
 

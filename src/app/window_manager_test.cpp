@@ -19,8 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/instance_channel.h"
 #include "platform/testing/display_variable.h"
 #include "platform/testing/private_x_server.h"
+#include "platform/testing/startup_messages.h"
 #include "platform/x11_windows.h"
 #include "testing/temp_folder.h"
 
@@ -100,6 +102,30 @@ class WindowManagerTest : public ::testing::Test {
       m_window = findProcessWindow(pid());
       return m_window != 0 && (isViewable() || isIconic());
     })) << m_program->readAllStandardError().toStdString();
+  }
+
+  /// Starts a second copy on the server with the arguments, as a launcher does (with the
+  /// startup id), and waits for it to end; its exit status, or -1 when it did not end.
+  int startSecondCopy(const QStringList& arguments, const QString& startupId) {
+    QProcess second;
+    QProcessEnvironment environment = m_program->processEnvironment();
+    environment.insert("DESKTOP_STARTUP_ID", startupId);
+    second.setProcessEnvironment(environment);
+    second.setWorkingDirectory(QString::fromStdString(folder.path()));
+    second.start(QString::fromStdString(folder / "tavisto"), arguments);
+    if (!second.waitForFinished(5000) || second.exitStatus() != QProcess::NormalExit) return -1;
+    return second.exitCode();
+  }
+
+  /// The window the window manager has made the active one.
+  WindowId activeWindow() {
+    auto* reply = xcb_get_property_reply(m_x, xcb_get_property(m_x, 0, m_root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+    WindowId active = 0;
+    if (reply != nullptr && reply->format == 32 && xcb_get_property_value_length(reply) == 4) {
+      active = *static_cast<uint32_t*>(xcb_get_property_value(reply));
+    }
+    free(reply);
+    return active;
   }
 
   /// Closes the window as its close box does and waits for the program to end; the window's
@@ -280,6 +306,32 @@ TEST_F(WindowManagerTest, AWindowStartedMinimisedAndBroughtBackClosesNormal) {
   ASSERT_TRUE(waitUntil([&] { return isIconic(); }));
   xdotool({"windowactivate", QString::number(m_window)});
   EXPECT_TRUE(waitUntil([&] { return isShownNormally() && isAt(kOuter); }));
+  EXPECT_EQ(closeAndReadBounds(), std::string(kBounds) + " SPL_Main_Horizontal=200");
+}
+
+// A second start on a minimised window: the window comes back to the front, activated, and
+// takes the paths as a drop; the launcher learns that the second start is over.
+TEST_F(WindowManagerTest, ASecondStartBringsTheMinimisedWindowBackWithItsPaths) {
+  const std::string why = startOpenbox();
+  if (!why.empty()) GTEST_SKIP() << why;
+  folder.write("editor.sh", "#!/bin/sh\ncp \"$1\" seen.txt\n");
+  std::filesystem::permissions(folder / "editor.sh", std::filesystem::perms::owner_all);
+  folder.write("tavisto.ini", folder.read("tavisto.ini") + "[BasicSetting]\nEditorPath_Item0=\"" + (folder / "editor.sh") + "\"\n");
+  folder.write("handed.txt", "h");
+  start();
+  ASSERT_TRUE(waitUntil([&] { return isAt(kOuter); }));
+  xdotool({"windowminimize", QString::number(m_window)});
+  ASSERT_TRUE(waitUntil([&] { return isIconic(); }));
+  ASSERT_TRUE(waitUntil([&] { return folder.exists("runtime/" + std::string(InstanceChannel::kSocketName)); }));
+
+  StartupMessages launcher;
+  ASSERT_TRUE(launcher.watching());
+  EXPECT_EQ(startSecondCopy({"handed.txt"}, "launcher-42_TIME7"), 0);
+  EXPECT_EQ(launcher.next(), "remove: ID=launcher-42_TIME7");
+  EXPECT_TRUE(waitUntil([&] { return isShownNormally() && activeWindow() == m_window; }))
+      << "iconic " << isIconic() << ", active window " << activeWindow() << ", ours " << m_window;
+  EXPECT_TRUE(waitUntil([&] { return folder.read("seen.txt") == "handed.txt\r\n"; })) << folder.read("seen.txt");
+  // Brought back so, it is a normal window again.
   EXPECT_EQ(closeAndReadBounds(), std::string(kBounds) + " SPL_Main_Horizontal=200");
 }
 

@@ -42,6 +42,10 @@ class InstanceLock {
   /// The error number behind the last Unavailable result; 0 otherwise.
   int error() const { return m_error; }
 
+  /// The folder whose guard file the last acquire() found (Acquired or HeldElsewhere), without
+  /// a trailing '/'; empty before, and after an Unavailable result.
+  const std::string& folder() const { return m_folder; }
+
   /// The per-user folder that holds the single-instance guard when there is no runtime
   /// folder: "tavisto-" + user id in the temporary folder.
   static std::string fallbackFolder(const std::string& tempDir, unsigned uid);
@@ -53,6 +57,7 @@ class InstanceLock {
 
   std::intptr_t m_handle = -1;  // the system's handle of the locked file; -1 before acquire
   int m_error = 0;
+  std::string m_folder;
 };
 
 }  // namespace tavisto

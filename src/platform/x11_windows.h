@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace tavisto {
 
@@ -36,5 +37,17 @@ bool waitForProcessWindow(ChildProcess& child, int timeoutMilliseconds,
 /// program's window, is left alone. Does not wait for the close. Returns whether the request
 /// was sent.
 bool requestWindowClose(WindowId window, int pid);
+
+/// Asks the window manager to bring the window to the front with the input focus, shown again
+/// if it was minimised, as a taskbar or pager asks: a _NET_ACTIVE_WINDOW message through the
+/// root. Without an X display, or a window manager that takes the message, nothing happens.
+/// Does not wait for the change.
+void requestWindowActivation(WindowId window);
+
+/// Tells the launcher that the start it announced with the startup id (DESKTOP_STARTUP_ID) is
+/// over, as a process that ends without a window of its own must, or the launcher shows it as
+/// starting until it gives up: a "remove" message of the startup notification protocol through
+/// the root. Without an X display, or with an empty id, nothing is sent.
+void endStartupNotification(const std::string& startupId);
 
 }  // namespace tavisto

@@ -47,22 +47,31 @@ std::string InstanceLock::fallbackFolder(const std::string& tempDir, unsigned ui
 }
 
 InstanceLock::Result InstanceLock::acquire(const std::string& folder) {
-  if (!folder.empty()) return lockFile(AT_FDCWD, folder + "/" + kName, true);
-  const char* runtime = ::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') {
-    Result result = lockFile(AT_FDCWD, std::string(runtime) + "/" + kName, true);
-    if (result != Result::Unavailable) return result;
+  m_folder.clear();
+  Result result = Result::Unavailable;
+  std::string guardFolder = folder;
+  if (!guardFolder.empty()) {
+    result = lockFile(AT_FDCWD, guardFolder + "/" + kName, true);
+  } else {
+    const char* runtime = ::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/') {
+      guardFolder = runtime;
+      result = lockFile(AT_FDCWD, guardFolder + "/" + kName, true);
+    }
+    if (result == Result::Unavailable) {
+      const char* tmp = ::getenv("TMPDIR");
+      guardFolder = fallbackFolder(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp", ::getuid());
+      int folderFd = openFallbackFolder(guardFolder);
+      if (folderFd < 0) {
+        m_error = errno;
+        return Result::Unavailable;
+      }
+      // The lock file is opened through the folder checked, never through its path again.
+      result = lockFile(folderFd, kName, true);
+      ::close(folderFd);
+    }
   }
-  const char* tmp = ::getenv("TMPDIR");
-  const std::string fallback = fallbackFolder(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp", ::getuid());
-  int folderFd = openFallbackFolder(fallback);
-  if (folderFd < 0) {
-    m_error = errno;
-    return Result::Unavailable;
-  }
-  // The lock file is opened through the folder checked, never through its path again.
-  Result result = lockFile(folderFd, kName, true);
-  ::close(folderFd);
+  if (result != Result::Unavailable) m_folder = guardFolder;
   return result;
 }
 

@@ -110,6 +110,7 @@ TEST(InstanceLockTest, WithoutAUsableRuntimeFolderTheGuardLivesInAClosedFolderOf
   InstanceLock lock;
   ASSERT_EQ(take(lock), InstanceLock::Result::Acquired);
   const std::string fallback = InstanceLock::fallbackFolder(folder.path(), ::getuid());
+  EXPECT_EQ(lock.folder(), fallback) << "where the running copy listens";
   struct stat info;
   ASSERT_EQ(::lstat(fallback.c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
@@ -145,6 +146,7 @@ TEST(InstanceLockTest, APlantedFallbackFolderIsNeverUsed) {
     InstanceLock lock;
     EXPECT_EQ(lock.acquire(), InstanceLock::Result::Unavailable);
     EXPECT_NE(lock.error(), 0);
+    EXPECT_EQ(lock.folder(), "");
     EXPECT_FALSE(folder.exists(std::string("elsewhere/") + InstanceLock::kName));
     EXPECT_NE(::access((fallback + "/" + InstanceLock::kName).c_str(), F_OK), 0);
   }

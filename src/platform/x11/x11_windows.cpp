@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/process.h"
@@ -151,6 +152,31 @@ FoundWindow findWindow(Display& display, int pid) {
   return best;
 }
 
+// Sends a client message to the root, where the window manager takes it.
+void sendToWindowManager(Display& display, const xcb_client_message_event_t& message) {
+  xcb_send_event(display.connection(), 0, display.root(),
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+}
+
+// A round trip before the connection closes: the server may drop requests that are still
+// unread when a client goes.
+void finishRequests(Display& display) {
+  free(xcb_get_input_focus_reply(display.connection(), xcb_get_input_focus(display.connection()), nullptr));
+}
+
+// The startup notification protocol's "remove" message for the id: the value quoted, with
+// '"' and '\' escaped, where it holds a blank, a quote or a backslash.
+std::string startupRemoveMessage(const std::string& startupId) {
+  if (startupId.find_first_of(" \"\\") == std::string::npos) return "remove: ID=" + startupId;
+  std::string quoted = "\"";
+  for (const char c : startupId) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return "remove: ID=" + quoted + "\"";
+}
+
 }  // namespace
 
 WindowId findProcessWindow(int pid) {
@@ -200,15 +226,52 @@ bool requestWindowClose(WindowId window, int pid) {
     message.type = display.atom("_NET_CLOSE_WINDOW");
     message.data.data32[0] = XCB_CURRENT_TIME;
     message.data.data32[1] = 2;  // on the user's behalf, as a pager would
-    xcb_send_event(display.connection(), 0, display.root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
+    sendToWindowManager(display, message);
   }
-  // A round trip before the connection closes: the server may drop requests that are
-  // still unread when a client goes.
-  free(xcb_get_input_focus_reply(display.connection(), xcb_get_input_focus(display.connection()),
-                                 nullptr));
+  finishRequests(display);
   return true;
+}
+
+void endStartupNotification(const std::string& startupId) {
+  if (startupId.empty()) return;
+  Display display;
+  if (!display.connected()) return;
+  // The message goes in pieces of 20 bytes, its closing zero included, each naming a window
+  // of the sender's own, which launchers watch on the root.
+  const std::string message = startupRemoveMessage(startupId) + '\0';
+  const xcb_window_t sender = xcb_generate_id(display.connection());
+  xcb_create_window(display.connection(), XCB_COPY_FROM_PARENT, sender, display.root(), -1, -1, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+  const xcb_atom_t begin = display.atom("_NET_STARTUP_INFO_BEGIN");
+  const xcb_atom_t more = display.atom("_NET_STARTUP_INFO");
+  for (std::size_t offset = 0; offset < message.size(); offset += 20) {
+    xcb_client_message_event_t piece{};
+    piece.response_type = XCB_CLIENT_MESSAGE;
+    piece.format = 8;
+    piece.window = sender;
+    piece.type = offset == 0 ? begin : more;
+    message.copy(reinterpret_cast<char*>(piece.data.data8), 20, offset);
+    xcb_send_event(display.connection(), 0, display.root(), XCB_EVENT_MASK_PROPERTY_CHANGE,
+                   reinterpret_cast<const char*>(&piece));
+  }
+  xcb_destroy_window(display.connection(), sender);
+  finishRequests(display);
+}
+
+void requestWindowActivation(WindowId window) {
+  if (window == 0) return;
+  Display display;
+  if (!display.connected()) return;
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = display.atom("_NET_ACTIVE_WINDOW");
+  message.data.data32[0] = 2;  // on the user's behalf, as a pager would
+  message.data.data32[1] = XCB_CURRENT_TIME;
+  message.data.data32[2] = 0;  // no window of ours is active
+  sendToWindowManager(display, message);
+  finishRequests(display);
 }
 
 }  // namespace tavisto

@@ -10,4 +10,8 @@ bool waitForProcessWindow(ChildProcess&, int, const std::function<void()>&) { re
 
 bool requestWindowClose(WindowId, int) { return false; }
 
+void requestWindowActivation(WindowId) {}
+
+void endStartupNotification(const std::string&) {}
+
 }  // namespace tavisto

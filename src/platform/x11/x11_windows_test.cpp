@@ -21,6 +21,7 @@
 #include <xcb/xcb.h>
 
 #include "platform/testing/private_x_server.h"
+#include "platform/testing/startup_messages.h"
 #endif
 
 namespace tavisto {
@@ -166,7 +167,7 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
   return atom;
 }
 
-TEST(X11WindowsUnderAWindowManager, UseTheClientListAndCloseThroughTheRoot) {
+TEST(X11WindowsUnderAWindowManager, UseTheClientListAndCloseAndActivateThroughTheRoot) {
   PrivateXServer server;
   if (server.name().empty()) GTEST_SKIP() << "no Xvfb to start";
   DisplayVariable display(server.name().c_str());
@@ -213,26 +214,59 @@ TEST(X11WindowsUnderAWindowManager, UseTheClientListAndCloseThroughTheRoot) {
   free(xcb_get_input_focus_reply(manager, xcb_get_input_focus(manager), nullptr));
   EXPECT_EQ(findProcessWindow(editor.pid()), window);
 
+  // The first source word of the message of that type for the window that reaches the
+  // manager within five seconds; -1 when none does.
+  const auto receivedMessage = [&](const char* type) -> long long {
+    for (auto deadline = Clock::now() + milliseconds(5000); Clock::now() < deadline;) {
+      xcb_generic_event_t* event = xcb_poll_for_event(manager);
+      if (event == nullptr) {
+        std::this_thread::sleep_for(milliseconds(10));
+        continue;
+      }
+      long long source = -1;
+      if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+        auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+        if (message->window == window && message->type == internAtom(manager, type)) source = message->data.data32[0];
+      }
+      free(event);
+      if (source >= 0) return source;
+    }
+    return -1;
+  };
+
+  // An activation request goes to the manager, as a pager's (source 2).
+  requestWindowActivation(window);
+  EXPECT_EQ(receivedMessage("_NET_ACTIVE_WINDOW"), 2);
+
   // Without WM_DELETE_WINDOW the request goes to the manager.
   EXPECT_TRUE(requestWindowClose(window, editor.pid()));
-  bool asked = false;
-  auto deadline = Clock::now() + milliseconds(5000);
-  while (!asked && Clock::now() < deadline) {
-    xcb_generic_event_t* event = xcb_poll_for_event(manager);
-    if (event == nullptr) {
-      std::this_thread::sleep_for(milliseconds(10));
-      continue;
-    }
-    if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
-      auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
-      asked = message->window == window && message->type == internAtom(manager, "_NET_CLOSE_WINDOW");
-    }
-    free(event);
-  }
-  EXPECT_TRUE(asked);
+  EXPECT_GE(receivedMessage("_NET_CLOSE_WINDOW"), 0);
   xcb_disconnect(manager);
   kill(editor.pid(), SIGTERM);
   EXPECT_TRUE(editor.waitFor(5000));
+}
+
+// A launcher's view: the startup messages that reach the root are read back whole.
+TEST(X11WindowsUnderAWindowManager, EndAStartupNotificationAsALauncherReadsIt) {
+  PrivateXServer server;
+  if (server.name().empty()) GTEST_SKIP() << "no Xvfb to start";
+  DisplayVariable display(server.name().c_str());
+  StartupMessages launcher;
+  ASSERT_TRUE(launcher.watching());
+  const struct {
+    const char* id;
+    const char* message;
+  } cases[] = {
+      {"launcher-1234-host-tavisto_TIME42", "remove: ID=launcher-1234-host-tavisto_TIME42"},
+      {"short", "remove: ID=short"},
+      {"with blank \"quote\" \\", "remove: ID=\"with blank \\\"quote\\\" \\\\\""},
+  };
+  for (const auto& c : cases) {
+    endStartupNotification(c.id);
+    EXPECT_EQ(launcher.next(), c.message) << c.id;
+  }
+  endStartupNotification("");
+  EXPECT_EQ(launcher.next(300), "") << "an empty id sends nothing";
 }
 
 #endif
