@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view kJournalWriteFailed = "Undoファイルへの書き込みに失敗しました (";
 
 std::unique_ptr<OutputFile> createUndoFile(FileSystem& fs, const std::string& path) {
-  Opened<OutputFile> opened = fs.createFile(path);
+  Opened<OutputFile> opened = fs.createLogFile(path);
   if (!opened.file) throwFileError(fs, opened.error);
   return std::move(opened.file);
 }
@@ -63,8 +63,9 @@ void Journal::discard() noexcept {
   if (m_new.file) m_workspace.fs.removeFile(m_workspace.nextUndoNewPath());
 }
 
-// Hands the line to the system at once, so that the record lists every move done even when
-// the process is killed in the middle of the run. A line that fails on its way is cut off.
+// Hands the line to the system at once (through a mapping, without a system call, where the
+// file allows), so that the record lists every move done even when the process is killed in
+// the middle of the run. A line that fails on its way is cut off.
 int Journal::writeLine(Side& side, std::string_view path) {
   m_line.clear();
   appendJournalText(m_line, path);

@@ -14,7 +14,8 @@ struct Workspace;
 /// The record a rename run keeps of its moves, in the undo files. It is written under
 /// temporary names beside the record in place, and put in place (the record it replaces
 /// kept in the history folder) right after the first move: a run that moves nothing leaves
-/// the last record as it was. Each line reaches the system at once, whole or not at all.
+/// the last record as it was. Each line reaches the system at once, whole or not at all: a
+/// killed run may leave NUL bytes after its lines (room reserved ahead), which end the record.
 class Journal {
  public:
   /// Creates the new pair under its temporary names; raises Error when either file or the
