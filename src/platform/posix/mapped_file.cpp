@@ -17,7 +17,7 @@ namespace {
 
 // Only one window of the file is mapped at a time, so that the pages written stay in the
 // process's resident memory for no more than a window.
-constexpr long long kWindow = 256 << 10;
+constexpr long long kWindow = 64 << 10;
 constexpr long long kReserveStep = 64 << 10;
 
 void* mapWindow(int fd, long long start) {
