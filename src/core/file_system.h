@@ -86,8 +86,8 @@ class FileSystem {
   /// Creates the file as a new regular file, in place of any file or link at the path
   /// (a link is replaced, never followed).
   virtual Opened<OutputFile> createFile(const std::string& path) = 0;
-  /// Creates the file as createFile does, for a log written in small appends, each handed to
-  /// the system by its flush() so that it outlives the process. Where the system allows, the
+  /// Creates the file as createFile does, for a log written in small appends (or over its
+  /// start), each handed to the system by its flush() so that it outlives the process. Where the system allows, the
   /// writes reach it at once through a shared mapping and flush() costs nothing; room is then
   /// reserved ahead, a write that finds none fails before storing any of its bytes, and until
   /// sync(), truncate() or close() the file goes on with NUL bytes after the bytes written.

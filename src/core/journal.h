@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +46,9 @@ class Journal {
   /// `before` is the number of moves recorded before the first of them. True when the note is
   /// written: there is none before the record is in place.
   bool noteInFlight(const std::vector<Move>& moves, long long before);
+  /// Notes the one move about to be made outside a cycle as noteInFlight does, after the
+  /// moves recorded so far; never raises.
+  bool noteMoveInFlight(std::string_view oldPath, std::string_view newPath);
   /// The number of moves recorded so far.
   long long recorded() const { return m_pairs; }
 
@@ -59,6 +63,10 @@ class Journal {
     long long size = 0;  // bytes of whole lines written
   };
   int writeLine(Side& side, std::string_view path);
+  bool openInFlight();
+  std::size_t startNote(long long before, std::size_t moves);
+  std::size_t addToNote(std::string_view path);
+  bool writeNote(std::size_t lengthRead);
   void putInPlace();
   void discard() noexcept;
 

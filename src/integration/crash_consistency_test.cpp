@@ -135,11 +135,13 @@ TEST(CrashConsistencyTest, AKilledRunLeavesAnHonestJournal) {
 
 // The undo files are written through a mapping with room reserved ahead: a run killed at a
 // random move leaves each of them as its whole lines, at most the start of one more, then NULs
-// only; the undo load takes exactly the whole pairs, and its run brings those files back.
-TEST(CrashConsistencyTest, AKilledRunsReservedJournalLoadsExactlyItsWholePairs) {
+// only; with the move in flight noted, the undo load takes every move made, and its run
+// brings every file back.
+TEST(CrashConsistencyTest, AKilledRunIsUndoneExactlyFromItsReservedJournal) {
   std::mt19937 random(20261218);
   int reservedAhead = 0;
   int killedDuringTheRun = 0;
+  int inFlightOnly = 0;  // runs whose last move made is only noted in flight
   for (int attempt = 0; attempt < 4; ++attempt) {
     SCOPED_TRACE(attempt);
     TempFolder folder;
@@ -171,17 +173,26 @@ TEST(CrashConsistencyTest, AKilledRunsReservedJournalLoadsExactlyItsWholePairs) 
     for (int i = 0; i < kFiles; ++i) moved += folder.exists("files/f" + std::to_string(i) + "_x") ? 1 : 0;
     EXPECT_LE(moved - static_cast<int>(news.size()), 1) << "moves missing from the journal";
     EXPECT_GE(moved, static_cast<int>(news.size()));
+    // A kill mostly falls in a rename, which ends before the process does: its record is the
+    // one missing.
+    inFlightOnly += moved == static_cast<int>(news.size()) + 1 ? 1 : 0;
 
+    // A move made but not recorded was noted in flight before it was made: the undo load
+    // takes every move made, and its run brings every file back. (Only the run's first move
+    // is made before its record is in place to note it.)
+    if (!folder.exists("~tmp_new.txt")) continue;
     CoreOnDisk core(folder);
     Workspace& workspace = core.workspace;
     LoadUndoFiles(workspace);
-    EXPECT_EQ(workspace.entries.entryCount(), std::max<int>(static_cast<int>(news.size()), 1));
-    if (news.empty()) continue;
+    EXPECT_EQ(workspace.entries.entryCount(), std::max(moved, 1));
     EXPECT_EQ(ExecuteRename(workspace), 0);
-    for (std::size_t i = 0; i < news.size(); ++i) EXPECT_TRUE(std::filesystem::exists(olds[i])) << olds[i];
+    int away = 0;
+    for (int i = 0; i < kFiles; ++i) away += folder.exists("files/f" + std::to_string(i)) ? 0 : 1;
+    EXPECT_EQ(away, 0);
   }
   EXPECT_GE(killedDuringTheRun, 3) << "the runs ended before they could be killed";
   EXPECT_GE(reservedAhead, 2) << "no killed run left room reserved ahead";
+  EXPECT_GE(inFlightOnly, 1) << "no kill fell between a move and its record";
 }
 
 // 30,000 files renamed by the real program, then an undo run of them killed at a random point.

@@ -16,7 +16,9 @@ enum class Mapping { WhereItWorks, Never };
 /// makes no system call), with room reserved ahead in steps of 64 KiB: a write that finds no
 /// room fails with the error of the reservation, ENOSPC on a full disk, before it stores any
 /// of its bytes. Until sync(), truncate() or close() cut it to the bytes written, the file goes
-/// on with NUL bytes (a kill leaves them). Where mapping fails, a file like createOutputFile's.
+/// on with NUL bytes (a kill leaves them). overwriteStart() clears the bytes it covers before
+/// it stores the new ones, so that a kill in the middle leaves NULs among them rather than a
+/// mix of old and new. Where mapping fails, a file like createOutputFile's.
 Opened<OutputFile> createLogFile(const std::string& path, Mapping mapping = Mapping::WhereItWorks);
 
 }  // namespace tavisto

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -33,17 +34,7 @@ class MappedOutputFile : public OutputFile {
   int write(std::string_view bytes) override {
     if (m_fd < 0) return EBADF;
     if (int error = reserve(m_size + static_cast<long long>(bytes.size()))) return error;
-    while (!bytes.empty()) {
-      if (m_window == nullptr || m_size < m_windowStart || m_size >= m_windowStart + kWindow) {
-        if (int error = moveWindow()) return error;
-      }
-      const auto room = static_cast<std::size_t>(m_windowStart + kWindow - m_size);
-      const std::size_t count = std::min(room, bytes.size());
-      std::memcpy(m_window + (m_size - m_windowStart), bytes.data(), count);
-      m_size += static_cast<long long>(count);
-      bytes.remove_prefix(count);
-    }
-    return 0;
+    return store(bytes.data(), bytes.size());
   }
 
   // The stores are in the system's cache already.
@@ -60,13 +51,19 @@ class MappedOutputFile : public OutputFile {
     return 0;
   }
 
+  // The bytes it covers are cleared first: a kill in the middle leaves NULs among them, never
+  // a mix of the old bytes and the new that could read as whole.
   int overwriteStart(std::string_view bytes) override {
     if (m_fd < 0) return EBADF;
     const long long end = std::max(m_size, static_cast<long long>(bytes.size()));
     if (int error = reserve(end)) return error;
     const long long size = m_size;
     m_size = 0;
-    const int error = write(bytes);
+    int error = store(nullptr, bytes.size());
+    // Kept from being merged with the stores after it.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    m_size = 0;
+    if (error == 0) error = store(bytes.data(), bytes.size());
     m_size = error == 0 ? end : size;
     return error;
   }
@@ -80,6 +77,28 @@ class MappedOutputFile : public OutputFile {
   }
 
  private:
+  // Stores count bytes from source (NULs when it is null) at m_size, within the room reserved,
+  // moving the window along.
+  int store(const char* source, std::size_t count) {
+    while (count > 0) {
+      if (m_window == nullptr || m_size < m_windowStart || m_size >= m_windowStart + kWindow) {
+        if (int error = moveWindow()) return error;
+      }
+      const auto room = static_cast<std::size_t>(m_windowStart + kWindow - m_size);
+      const std::size_t part = std::min(room, count);
+      char* target = m_window + (m_size - m_windowStart);
+      if (source == nullptr) {
+        std::memset(target, 0, part);
+      } else {
+        std::memcpy(target, source, part);
+        source += part;
+      }
+      m_size += static_cast<long long>(part);
+      count -= part;
+    }
+    return 0;
+  }
+
   // Makes room for the file's first end bytes, a step ahead where there is room for it.
   int reserve(long long end) {
     if (end <= m_reserved) return 0;
