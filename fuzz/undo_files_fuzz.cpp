@@ -89,14 +89,14 @@ std::pair<std::string, std::string> loadedPath(std::string_view line) {
 }
 
 // The paths of a file's lines that end with their break, by the reader's rules (plainLines)
-// in the plainest way: text after the last break was cut short.
+// in the plainest way: text after the last break was cut short, and the file ends at a NUL.
 std::vector<std::string> wholeLines(std::string_view bytes) {
   std::vector<std::string> lines;
   std::string line;
   bool textEnded = false;
   bool lineStart = true;  // a byte 26 as the first byte of a line ends the file, not after a CR
   for (char c : bytes) {
-    if (c == '\x1a' && lineStart) return lines;
+    if (c == '\0' || (c == '\x1a' && lineStart)) return lines;
     lineStart = c == '\n';
     if (c == '\n') {
       lines.push_back(journalPath(line));

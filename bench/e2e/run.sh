@@ -10,8 +10,11 @@
 #
 #   bench/e2e/run.sh [BUILD_DIR]           (default: build)
 #   RUNS=5 SIZES="1000 10000 100000" PLACES="/dev/shm /path/on/disk" bench/e2e/run.sh build
+#   COMPARE=/other/build bench/e2e/run.sh build
 #
-# PLACES defaults to tmpfs (/dev/shm) and the disk under the build folder.
+# PLACES defaults to tmpfs (/dev/shm) and the disk under the build folder. COMPARE names another
+# build whose tavisto takes its turns beside this one's (the same runs, the same folders), for a
+# before-and-after in one run: its median and peak memory follow on a line of their own.
 set -euo pipefail
 
 build=$(realpath "${1:-build}")
@@ -23,6 +26,8 @@ for tool in /usr/bin/time "$build/tavisto" "$build/e2e_baseline" "$build/e2e_emp
   [[ -x $tool ]] || { echo "missing $tool (build the project; /usr/bin/time: apt-get install time)" >&2; exit 2; }
 done
 vidir=$(command -v vidir || true)
+compare=${COMPARE:+$(realpath "$COMPARE")}
+[[ -z $compare || -x $compare/tavisto ]] || { echo "missing $compare/tavisto" >&2; exit 2; }
 
 now() { date +%s%N; }
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -62,8 +67,9 @@ for place in $places; do
   trap 'rm -rf "$work"' EXIT
   fs=$(df --output=fstype "$work" | tail -n 1)
   mkdir -m 700 "$work/runtime"
-  mkdir "$work/program" "$work/baseline"
+  mkdir "$work/program" "$work/baseline" "$work/compared"
   cp "$build/tavisto" "$build/e2e_tavisto_startup" "$work/program/"
+  [[ -z $compare ]] || cp "$compare/tavisto" "$compare/e2e_tavisto_startup" "$work/compared/"
   editor="$work/editor.sh"
   # A CR before the LF stays at the end of the line (vidir's lines have none).
   printf '#!/bin/sh\nexec sed -i "s/\\(\\r\\?\\)$/_x\\\\1/" "$1"\n' > "$editor"
@@ -80,7 +86,7 @@ InDirectory=1
   unset DISPLAY
 
   for n in $sizes; do
-    : > "$work/floor" ; : > "$work/base" ; : > "$work/tav" ; : > "$work/vid"
+    : > "$work/floor" ; : > "$work/base" ; : > "$work/tav" ; : > "$work/vid" ; : > "$work/cmp"
     run_baseline() {
       make_files "$files" "$n"
       timed "$build/e2e_baseline" --buffered "$work/baseline" "$editor" "$files" >> "$work/floor"
@@ -94,6 +100,11 @@ InDirectory=1
       printf '%s' "$settings" > "$work/program/tavisto.ini"
       timed "$work/program/tavisto" "$files" >> "$work/tav"
       check_renamed "$files" "$n" tavisto
+      [[ -n $compare ]] || return 0
+      make_files "$files" "$n"
+      printf '%s' "$settings" > "$work/compared/tavisto.ini"
+      timed "$work/compared/tavisto" "$files" >> "$work/cmp"
+      check_renamed "$files" "$n" "$compare/tavisto"
     }
     run_vidir() {
       [[ -n $vidir ]] || return 0
@@ -123,6 +134,12 @@ InDirectory=1
     fi
     awk -v p="$fs" -v n="$n" -v f="$floor" -v b="$base" -v t="$tav" -v tm="$tavMem" -v bm="$baseMem" -v rest="$vidCols" \
       'BEGIN { printf "%-10s %7d %10.3f %10.3f %10.3f %6.2fx %6.2fx %10.1f %10.1f %s\n", p, n, f, b, t, t / f, t / b, tm / 1024, bm / 1024, rest }'
+    if [[ -n $compare ]]; then
+      cmp=$(cut -d' ' -f1 "$work/cmp" | median)
+      cmpMem=$(cut -d' ' -f2 "$work/cmp" | sort -n | tail -n 1)
+      awk -v p="$fs" -v n="$n" -v f="$floor" -v b="$base" -v t="$cmp" -v tm="$cmpMem" \
+        'BEGIN { printf "%-10s %7d %10s %10s %10.3f %6.2fx %6.2fx %10.1f   (COMPARE)\n", p, n, "", "", t, t / f, t / b, tm / 1024 }'
+    fi
   done
   rm -rf "$files"
 
@@ -131,15 +148,22 @@ InDirectory=1
   printf '%s' "[BasicSetting]
 EditorPath_Item0=\"$editor\"
 " > "$work/program/e2e_tavisto_startup.ini"
-  : > "$work/empty" ; : > "$work/start"
+  cp "$work/program/e2e_tavisto_startup.ini" "$work/compared/"
+  : > "$work/empty" ; : > "$work/start" ; : > "$work/cmpStart"
   for ((run = 1; run <= 2 * runs; ++run)); do
     timed "$build/e2e_empty_window" >> "$work/empty"
     timed "$work/program/e2e_tavisto_startup" >> "$work/start"
+    [[ -z $compare ]] || timed "$work/compared/e2e_tavisto_startup" >> "$work/cmpStart"
   done
   empty=$(cut -d' ' -f1 "$work/empty" | median)
   start=$(cut -d' ' -f1 "$work/start" | median)
   awk -v p="$fs" -v e="$empty" -v s="$start" \
     'BEGIN { printf "%-10s start-up to a shown, idle window: empty Qt window %.3f s, tavisto %.3f s, ratio %.2fx\n", p, e, s, s / e }'
+  if [[ -n $compare ]]; then
+    cmpStart=$(cut -d' ' -f1 "$work/cmpStart" | median)
+    awk -v p="$fs" -v e="$empty" -v s="$cmpStart" \
+      'BEGIN { printf "%-10s start-up (COMPARE): tavisto %.3f s, ratio %.2fx\n", p, s, s / e }'
+  fi
 
   rm -rf "$work"
   trap - EXIT

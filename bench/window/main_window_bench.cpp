@@ -57,7 +57,6 @@ const std::string& benchFolder() {
     const char* tmp = std::getenv("TMPDIR");
     std::string dir = std::string(tmp ? tmp : "/tmp") + "/tavisto-bench-window-" + std::to_string(::getpid()) + "/";
     std::filesystem::create_directories(dir + "files");
-    std::atexit([] { std::filesystem::remove_all(benchFolder()); });
     return dir;
   }();
   return path;
@@ -253,5 +252,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   g_setup.reset();
+  // Here rather than at exit, where the path's string is already gone.
+  std::filesystem::remove_all(benchFolder());
   return 0;
 }

@@ -86,6 +86,12 @@ class FileSystem {
   /// Creates the file as a new regular file, in place of any file or link at the path
   /// (a link is replaced, never followed).
   virtual Opened<OutputFile> createFile(const std::string& path) = 0;
+  /// Creates the file as createFile does, for a log written in small appends (or over its
+  /// start), each handed to the system by its flush() so that it outlives the process. Where the system allows, the
+  /// writes reach it at once through a shared mapping and flush() costs nothing; room is then
+  /// reserved ahead, a write that finds none fails before storing any of its bytes, and until
+  /// sync(), truncate() or close() the file goes on with NUL bytes after the bytes written.
+  virtual Opened<OutputFile> createLogFile(const std::string& path) = 0;
   /// Opens an existing regular file; anything else (a FIFO, a device) fails at once.
   virtual Opened<InputFile> openFile(const std::string& path) = 0;
   /// Moves a file or folder; never replaces an existing target. 0 or an error number.

@@ -18,7 +18,7 @@ namespace {
 std::string journalWriteFailed() { return translate("Journal", "Undoファイルへの書き込みに失敗しました (%1)"); }
 
 std::unique_ptr<OutputFile> createUndoFile(FileSystem& fs, const std::string& path) {
-  Opened<OutputFile> opened = fs.createFile(path);
+  Opened<OutputFile> opened = fs.createLogFile(path);
   if (!opened.file) throwFileError(fs, opened.error);
   return std::move(opened.file);
 }
@@ -65,8 +65,9 @@ void Journal::discard() noexcept {
   if (m_new.file) m_workspace.fs.removeFile(m_workspace.nextUndoNewPath());
 }
 
-// Hands the line to the system at once, so that the record lists every move done even when
-// the process is killed in the middle of the run. A line that fails on its way is cut off.
+// Hands the line to the system at once (through a mapping, without a system call, where the
+// file allows), so that the record lists every move done even when the process is killed in
+// the middle of the run. A line that fails on its way is cut off.
 int Journal::writeLine(Side& side, std::string_view path) {
   m_line.clear();
   appendJournalText(m_line, path);
@@ -95,43 +96,58 @@ void Journal::record(std::string_view oldPath, std::string_view newPath) {
 }
 
 bool Journal::noteInFlight(const std::vector<Move>& moves, long long before) {
+  if (!openInFlight()) return false;
+  std::size_t lengthRead = startNote(before, moves.size());
+  for (const Move& move : moves) lengthRead += addToNote(move.first) + addToNote(move.second);
+  return writeNote(lengthRead);
+}
+
+bool Journal::noteMoveInFlight(std::string_view oldPath, std::string_view newPath) {
+  if (!openInFlight()) return false;
+  std::size_t lengthRead = startNote(m_pairs, 1);
+  lengthRead += addToNote(oldPath) + addToNote(newPath);
+  return writeNote(lengthRead);
+}
+
+// The in-flight file is a log file, so that where it is mapped a note costs no system call.
+bool Journal::openInFlight() {
   if (!m_inPlace || m_inFlightFailed) return false;
-  FileSystem& fs = m_workspace.fs;
-  if (!m_inFlight) {
-    Opened<OutputFile> opened = fs.createFile(m_workspace.inFlightPath());
-    m_inFlight = std::move(opened.file);
-    if (!m_inFlight) {
-      m_inFlightFailed = true;
-      return false;
-    }
-  }
-  // The first line ties the note to this record: the moves recorded before these, and how many
-  // these are. Then each move's two paths, and "#" with the length of all those lines as read
-  // back (paths in their bytes). The note is written over the last one in one go, so the file
-  // may go on with the tail of a longer note before it, which the reader leaves alone.
+  if (m_inFlight) return true;
+  Opened<OutputFile> opened = m_workspace.fs.createLogFile(m_workspace.inFlightPath());
+  m_inFlight = std::move(opened.file);
+  m_inFlightFailed = !m_inFlight;
+  return !m_inFlightFailed;
+}
+
+// The first line ties the note to this record: the moves recorded before these, and how many
+// these are. Then each move's two paths, and "#" with the length of all those lines as read
+// back (paths in their bytes). The note is written over the last one in one go, so the file
+// may go on with the tail of a longer note before it, which the reader leaves alone.
+std::size_t Journal::startNote(long long before, std::size_t moves) {
   m_line.clear();
   appendDecimal(m_line, before);
   m_line += ' ';
-  appendDecimal(m_line, static_cast<long long>(moves.size()));
-  std::size_t lengthRead = m_line.size() + 2;
+  appendDecimal(m_line, static_cast<long long>(moves));
+  const std::size_t lengthRead = m_line.size() + 2;
   m_line += "\r\n";
-  for (const Move& move : moves) {
-    for (const std::string& path : {move.first, move.second}) {
-      appendJournalText(m_line, path);
-      m_line += "\r\n";
-      lengthRead += path.size() + 2;
-    }
-  }
+  return lengthRead;
+}
+
+std::size_t Journal::addToNote(std::string_view path) {
+  appendJournalText(m_line, path);
+  m_line += "\r\n";
+  return path.size() + 2;
+}
+
+bool Journal::writeNote(std::size_t lengthRead) {
   m_line += '#';
   appendDecimal(m_line, static_cast<long long>(lengthRead));
   m_line += "\r\n";
-  if (m_inFlight->overwriteStart(m_line) != 0) {
-    m_inFlightFailed = true;
-    m_inFlight->close();
-    fs.removeFile(m_workspace.inFlightPath());
-    return false;
-  }
-  return true;
+  if (m_inFlight->overwriteStart(m_line) == 0) return true;
+  m_inFlightFailed = true;
+  m_inFlight->close();
+  m_workspace.fs.removeFile(m_workspace.inFlightPath());
+  return false;
 }
 
 void Journal::putInPlace() {

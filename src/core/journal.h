@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,7 +15,8 @@ struct Workspace;
 /// The record a rename run keeps of its moves, in the undo files. It is written under
 /// temporary names beside the record in place, and put in place (the record it replaces
 /// kept in the history folder) right after the first move: a run that moves nothing leaves
-/// the last record as it was. Each line reaches the system at once, whole or not at all.
+/// the last record as it was. Each line reaches the system at once, whole or not at all: a
+/// killed run may leave NUL bytes after its lines (room reserved ahead), which end the record.
 class Journal {
  public:
   /// Creates the new pair under its temporary names; raises Error when either file or the
@@ -44,6 +46,9 @@ class Journal {
   /// `before` is the number of moves recorded before the first of them. True when the note is
   /// written: there is none before the record is in place.
   bool noteInFlight(const std::vector<Move>& moves, long long before);
+  /// Notes the one move about to be made outside a cycle as noteInFlight does, after the
+  /// moves recorded so far; never raises.
+  bool noteMoveInFlight(std::string_view oldPath, std::string_view newPath);
   /// The number of moves recorded so far.
   long long recorded() const { return m_pairs; }
 
@@ -58,6 +63,10 @@ class Journal {
     long long size = 0;  // bytes of whole lines written
   };
   int writeLine(Side& side, std::string_view path);
+  bool openInFlight();
+  std::size_t startNote(long long before, std::size_t moves);
+  std::size_t addToNote(std::string_view path);
+  bool writeNote(std::size_t lengthRead);
   void putInPlace();
   void discard() noexcept;
 

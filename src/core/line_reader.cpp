@@ -24,7 +24,13 @@ bool LineReader::fill() {
   }
   m_begin = 0;
   m_end = static_cast<std::size_t>(count);
-  return true;
+  if (m_stopAtNul) {
+    if (auto* nul = static_cast<const char*>(std::memchr(m_buffer.get(), '\0', m_end))) {
+      m_end = static_cast<std::size_t>(nul - m_buffer.get());
+      m_atEnd = true;
+    }
+  }
+  return m_end > 0;
 }
 
 bool LineReader::next(std::string& line) {

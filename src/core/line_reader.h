@@ -20,6 +20,10 @@ class LineReader {
   /// gives false and tooLong() true, having held no more than maxLength and a block of it.
   void limitLineLength(std::size_t maxLength) { m_maxLength = maxLength; }
 
+  /// From now on a NUL byte ends the file: the text before it after the last break is a last
+  /// line that did not end (a file reserved ahead and cut short holds NULs after its text).
+  void stopAtNul() { m_stopAtNul = true; }
+
   /// Reads the next line into line. False at the end of the file, after a failed read
   /// (then error() is its error number) or at a line over the limit.
   bool next(std::string& line);
@@ -41,6 +45,7 @@ class LineReader {
   bool m_stopped = false;  // a byte 26 began a line, or a line was too long
   bool m_tooLong = false;
   bool m_lineEnded = false;
+  bool m_stopAtNul = false;
   std::size_t m_maxLength = static_cast<std::size_t>(-1);
   int m_error = 0;
 };

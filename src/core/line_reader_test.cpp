@@ -124,6 +124,41 @@ TEST(LineReaderTest, EveryTruncatedPrefixReads) {
   }
 }
 
+// Told so, the reader ends the file at its first NUL: the text before it after the last break
+// is a last line that did not end.
+TEST(LineReaderTest, ANulEndsTheFileWhenAsked) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+    bool lastEnded;
+  };
+  const Case cases[] = {
+      {"NULs after the lines", std::string("a\r\nbb\r\n\0\0\0", 10), {"a", "bb"}, true},
+      {"a NUL in a line", std::string("a\r\nb\0b\r\nc\r\n", 11), {"a", "b"}, false},
+      {"a NUL first", std::string("\0a\r\n", 4), {}, true},
+      {"a NUL after a CR", std::string("a\r\0\n", 4), {"a"}, false},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t block : {1u, 2u, 3u, 65536u}) {
+      SCOPED_TRACE(std::string(c.name) + ", block " + std::to_string(block));
+      StringInput input(c.bytes);
+      LineReader reader(input, block);
+      reader.stopAtNul();
+      std::vector<std::string> lines;
+      std::string line;
+      bool lastEnded = true;
+      while (reader.next(line)) {
+        lines.push_back(line);
+        lastEnded = reader.lineEnded();
+      }
+      EXPECT_EQ(lines, c.lines);
+      EXPECT_EQ(lastEnded, c.lastEnded);
+      EXPECT_EQ(reader.error(), 0);
+    }
+  }
+}
+
 // Whether each line ended at its break: only text after the last break did not.
 TEST(LineReaderTest, TellsWhetherALineEndedAtItsBreak) {
   struct Case {

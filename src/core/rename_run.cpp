@@ -179,9 +179,11 @@ class RenameRun {
   }
 
   // Moves one row's file and marks the row; a move that was made is marked done before it is
-  // journalled, as the file has moved whatever the journal says.
+  // journalled, as the file has moved whatever the journal says. The move is noted in flight
+  // first, so that a kill between the move and its record leaves the undo exact.
   void moveRow(int row) {
     paths(row);
+    m_journal.noteMoveInFlight(m_from, m_to);
     if (const int error = m_workspace.fs.moveFile(m_from, m_to); error != 0) {
       failed(row, m_workspace.fs.moveErrorText(error));
       return;

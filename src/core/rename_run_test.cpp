@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <system_error>
@@ -433,6 +434,26 @@ TEST_F(RenameRunTest, AFailedJournalWriteStopsTheRun) {
   EXPECT_EQ(undoOld(), files() + "a\r\n");
   EXPECT_EQ(undoNew(), files() + "a2\r\n");
   EXPECT_EQ(ui.status(), "ファイル名変更中... ( 2 )");  // no summary
+}
+
+// A run stopped between a move and its record (here by a journal line that cannot be
+// written, as a kill would stop it): the move was noted in flight before it was made, so the
+// undo brings every file back all the same. A run that ends leaves no note behind.
+TEST_F(RenameRunTest, AMoveStoppedBeforeItsRecordIsUndoneAllTheSame) {
+  for (const char* name : {"a", "b", "c"}) write(std::string("files/") + name, name);
+  setEntries({renamed("a", "a2"), renamed("b", "b2"), renamed("c", "c2")});
+  fs.failWrites(kProgramFolder + "~tmp_new.next.txt", kNoSpace, 1);
+  EXPECT_THROW(ExecuteRename(workspace), Error);
+  EXPECT_EQ(filesPresent(), (std::set<std::string>{"a2", "b2", "c"}));
+  EXPECT_EQ(undoNew(), files() + "a2\r\n");
+  EXPECT_TRUE(fs.exists(kProgramFolder + "~tmp_inflight.txt"));
+
+  fs.failWrites(kProgramFolder + "~tmp_new.next.txt", 0, std::numeric_limits<int>::max());
+  LoadUndoFiles(workspace);
+  ASSERT_EQ(entries.entryCount(), 2);
+  EXPECT_EQ(ExecuteRename(workspace), 0);
+  EXPECT_EQ(filesPresent(), (std::set<std::string>{"a", "b", "c"}));
+  EXPECT_FALSE(fs.exists(kProgramFolder + "~tmp_inflight.txt"));
 }
 
 // LF, CR and byte 26 stand as U+EF0A, U+EF0D and U+EF1A in the journal, and the undo load

@@ -55,10 +55,13 @@ class Lines {
 };
 
 // Both files are read whole before the list changes, so that a failed read leaves it as it
-// was. A last line without its break was cut short and is left out.
+// was. A last line without its break was cut short and is left out, and so is everything from
+// the first NUL byte on: no path holds one, and a run killed before it cut its files to their
+// length leaves NULs after its lines.
 Lines readLines(FileSystem& fs, InputFile& file) {
   Lines lines;
   LineReader reader(file);
+  reader.stopAtNul();
   std::string line;
   while (reader.next(line)) {
     if (!reader.lineEnded()) continue;

@@ -10,8 +10,9 @@ struct Workspace;
 
 /// Loads a record of undo files into the entry list, last move first and with old and new
 /// swapped, so that the next rename run moves every file back (a chain, or a file and then
-/// its folder, included). Line k of one file pairs with line k of the other; a last line
-/// without its line break is left out, and so is one whole line at the end of the old side
+/// its folder, included). Line k of one file pairs with line k of the other; a file ends at
+/// its first NUL byte, a last line without its line break is left out, and so is one whole
+/// line at the end of the old side
 /// beyond the new side (a run stopped between its two writes). Raises Error, and leaves the
 /// list unchanged, when either file cannot be opened or read or when the numbers of their
 /// whole lines differ in any other way.

@@ -18,6 +18,8 @@
 namespace tavisto {
 namespace {
 
+using namespace std::string_literals;
+
 const std::string kProgramFolder = "/home/user/";
 
 class UndoFilesTest : public ::testing::Test {
@@ -163,6 +165,12 @@ TEST_F(UndoFilesTest, LinesPairByPosition) {
       {"old side two lines more", "/o/1\r\n/o/2\r\n/o/3\r\n", "/n/1\r\n", {}},
       {"new side one line more", "/o/1\r\n", "/n/1\r\n/n/2\r\n", {}},
       {"old side empty", "", "/n/1\r\n", {}},
+      // A run killed before it cut its files to their length leaves NULs after its lines.
+      {"NULs after both sides", "/o/1\r\n/o/2\r\n\0\0\0"s, "/n/1\r\n/n/2\r\n\0"s, {"2", "1"}},
+      {"a NUL ends the new side", "/o/1\r\n/o/2\r\n"s, "/n/1\r\n\0/n/2\r\n"s, {"1"}},
+      {"a NUL ends the old side", "/o/1\r\n\0/o/2\r\n"s, "/n/1\r\n/n/2\r\n"s, {}},
+      {"a line cut short by NULs", "/o/1\r\n/o/2\r\n"s, "/n/1\r\n/n/2\0\0\r\n"s, {"1"}},
+      {"NULs in place of a whole side", "/o/1\r\n/o/2\r\n"s, "\0\0\0\0\0\0"s, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,7 +199,8 @@ TEST_F(UndoFilesTest, LinesPairByPosition) {
 }
 
 // Every cut of a valid pair of undo files, as a run killed or a disk filled at any byte
-// leaves them (the old side written first), loads the whole pairs before the cut.
+// leaves them (the old side written first), loads the whole pairs before the cut, also with
+// the NULs of room reserved ahead after the cut.
 TEST_F(UndoFilesTest, Truncate) {
   const std::vector<std::string> olds = {"/dir/first name", "/dir/\xE3\x81\x82 second", "/dir/third", "/dir/sub/fourth"};
   const std::vector<std::string> news = {"/dir/1", "/dir/2\xE3\x81\x82", "/elsewhere/3", "/dir/sub/4"};
@@ -213,17 +222,19 @@ TEST_F(UndoFilesTest, Truncate) {
     for (std::size_t cut = oldStart; cut <= oldEnds[k]; ++cut) cuts.emplace_back(cut, newStart);
     for (std::size_t cut = newStart; cut <= newEnds[k]; ++cut) cuts.emplace_back(oldEnds[k], cut);
     for (const auto& [oldCut, newCut] : cuts) {
-      SCOPED_TRACE(std::to_string(oldCut) + "/" + std::to_string(newCut));
-      fillRows(6);
-      writeUndo(oldFull.substr(0, oldCut), newFull.substr(0, newCut));
-      ASSERT_NO_THROW(LoadUndoFiles(workspace));
-      const std::size_t pairs = newCut == newEnds[k] ? k + 1 : k;
-      ASSERT_EQ(entries.entryCount(), std::max<int>(static_cast<int>(pairs), 1));
-      for (std::size_t r = 1; r <= pairs; ++r) {
-        const int row = static_cast<int>(r);
-        EXPECT_EQ(std::string(entries.cell(DIR_PATH, row)) + std::string(entries.cell(FILE_NAME, row)), news[pairs - r]);
-        EXPECT_EQ(std::string(entries.cell(DIR_PATH_AFTER, row)) + std::string(entries.cell(FILE_NAME_AFTER, row)),
-                  olds[pairs - r]);
+      for (const std::size_t nuls : {std::size_t{0}, std::size_t{3}}) {
+        SCOPED_TRACE(std::to_string(oldCut) + "/" + std::to_string(newCut) + " and NULs: " + std::to_string(nuls));
+        fillRows(6);
+        writeUndo(oldFull.substr(0, oldCut) + std::string(nuls, '\0'), newFull.substr(0, newCut) + std::string(nuls, '\0'));
+        ASSERT_NO_THROW(LoadUndoFiles(workspace));
+        const std::size_t pairs = newCut == newEnds[k] ? k + 1 : k;
+        ASSERT_EQ(entries.entryCount(), std::max<int>(static_cast<int>(pairs), 1));
+        for (std::size_t r = 1; r <= pairs; ++r) {
+          const int row = static_cast<int>(r);
+          EXPECT_EQ(std::string(entries.cell(DIR_PATH, row)) + std::string(entries.cell(FILE_NAME, row)), news[pairs - r]);
+          EXPECT_EQ(std::string(entries.cell(DIR_PATH_AFTER, row)) + std::string(entries.cell(FILE_NAME_AFTER, row)),
+                    olds[pairs - r]);
+        }
       }
     }
   }

@@ -133,6 +133,68 @@ TEST(CrashConsistencyTest, AKilledRunLeavesAnHonestJournal) {
   EXPECT_GE(killedDuringTheRun, 3) << "the runs ended before they could be killed";
 }
 
+// The undo files are written through a mapping with room reserved ahead: a run killed at a
+// random move leaves each of them as its whole lines, at most the start of one more, then NULs
+// only; with the move in flight noted, the undo load takes every move made, and its run
+// brings every file back.
+TEST(CrashConsistencyTest, AKilledRunIsUndoneExactlyFromItsReservedJournal) {
+  std::mt19937 random(20261218);
+  int reservedAhead = 0;
+  int killedDuringTheRun = 0;
+  int inFlightOnly = 0;  // runs whose last move made is only noted in flight
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    SCOPED_TRACE(attempt);
+    TempFolder folder;
+    QProcess program;
+    startRenamingFiles(folder, kFiles, program);
+    ASSERT_TRUE(program.waitForStarted(5000));
+    // Kill once a random file has moved.
+    const std::string mark = "files/f" + std::to_string(std::uniform_int_distribution<int>(0, kFiles - 1)(random)) + "_x";
+    for (int polls = 0; polls < 200000 && program.state() == QProcess::Running && !folder.exists(mark); ++polls) {
+      QThread::usleep(50);
+    }
+    if (program.state() != QProcess::Running) continue;
+    ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+    program.waitForFinished(20000);
+    ++killedDuringTheRun;
+
+    std::vector<std::string> sides[2];
+    for (int side = 0; side < 2; ++side) {
+      const std::string bytes = folder.read(side == 0 ? "~tmp_old.txt" : "~tmp_new.txt");
+      const std::size_t nul = std::min(bytes.find('\0'), bytes.size());
+      EXPECT_EQ(bytes.find_first_not_of('\0', nul), std::string::npos) << "bytes after the NULs";
+      reservedAhead += nul < bytes.size() ? 1 : 0;
+      sides[side] = journalLines(bytes.substr(0, nul));
+    }
+    const auto& olds = sides[0];
+    const auto& news = sides[1];
+    ASSERT_TRUE(olds.size() == news.size() || olds.size() == news.size() + 1) << olds.size() << " " << news.size();
+    int moved = 0;
+    for (int i = 0; i < kFiles; ++i) moved += folder.exists("files/f" + std::to_string(i) + "_x") ? 1 : 0;
+    EXPECT_LE(moved - static_cast<int>(news.size()), 1) << "moves missing from the journal";
+    EXPECT_GE(moved, static_cast<int>(news.size()));
+    // A kill mostly falls in a rename, which ends before the process does: its record is the
+    // one missing.
+    inFlightOnly += moved == static_cast<int>(news.size()) + 1 ? 1 : 0;
+
+    // A move made but not recorded was noted in flight before it was made: the undo load
+    // takes every move made, and its run brings every file back. (Only the run's first move
+    // is made before its record is in place to note it.)
+    if (!folder.exists("~tmp_new.txt")) continue;
+    CoreOnDisk core(folder);
+    Workspace& workspace = core.workspace;
+    LoadUndoFiles(workspace);
+    EXPECT_EQ(workspace.entries.entryCount(), std::max(moved, 1));
+    EXPECT_EQ(ExecuteRename(workspace), 0);
+    int away = 0;
+    for (int i = 0; i < kFiles; ++i) away += folder.exists("files/f" + std::to_string(i)) ? 0 : 1;
+    EXPECT_EQ(away, 0);
+  }
+  EXPECT_GE(killedDuringTheRun, 3) << "the runs ended before they could be killed";
+  EXPECT_GE(reservedAhead, 2) << "no killed run left room reserved ahead";
+  EXPECT_GE(inFlightOnly, 1) << "no kill fell between a move and its record";
+}
+
 // 30,000 files renamed by the real program, then an undo run of them killed at a random point.
 // An undo run cannot be started from the command line, so the undo load and run happen in a
 // child process over the core on the real disk, as the window's F8 and F5 run them.

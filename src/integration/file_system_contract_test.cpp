@@ -181,23 +181,39 @@ TEST_P(FileSystemContractTest, AMoveNeverReplacesAndTakesAFoldersContents) {
 
 // What the journal needs: a file cut back to its whole lines takes the next write right after
 // them, and an open file moves with its name.
+// A file written a piece at a time, and a log file as the undo load reads it (up to its first
+// NUL): a cut drops what follows it, the writes go on after it, the file moves with its name,
+// and it holds exactly its bytes once synced or closed.
 TEST_P(FileSystemContractTest, ATruncatedFileGoesOnAfterTheCutAndMovesWithItsName) {
-  Opened<OutputFile> opened = fs().createFile(path("f"));
-  ASSERT_NE(opened.file, nullptr);
-  OutputFile& file = *opened.file;
-  EXPECT_EQ(file.write("whole\r\n"), 0);
-  EXPECT_EQ(file.flush(), 0);
-  EXPECT_EQ(file.write("cut sh"), 0);
-  EXPECT_EQ(file.flush(), 0);
-  EXPECT_EQ(file.write("never flushed"), 0);
-  EXPECT_EQ(file.truncate(7), 0);
-  EXPECT_EQ(read("f"), "whole\r\n");
-  EXPECT_EQ(fs().moveFile(path("f"), path("g")), 0);
-  EXPECT_EQ(file.write("next\r\n"), 0);
-  EXPECT_EQ(file.sync(), 0);
-  EXPECT_EQ(read("g"), "whole\r\nnext\r\n");
-  EXPECT_EQ(file.close(), 0);
-  EXPECT_EQ(fs().syncFolder(path("")), 0);
+  const auto text = [this](const std::string& name) {
+    const std::string bytes = read(name);
+    return bytes.substr(0, bytes.find('\0'));
+  };
+  using Create = Opened<OutputFile> (FileSystem::*)(const std::string&);
+  for (const Create create : {&FileSystem::createFile, &FileSystem::createLogFile}) {
+    SCOPED_TRACE(create == &FileSystem::createFile ? "file" : "log file");
+    fs().removeFile(path("g"));
+    Opened<OutputFile> opened = (fs().*create)(path("f"));
+    ASSERT_NE(opened.file, nullptr);
+    OutputFile& file = *opened.file;
+    EXPECT_EQ(file.write("whole\r\n"), 0);
+    EXPECT_EQ(file.flush(), 0);
+    EXPECT_EQ(file.write("cut sh"), 0);
+    EXPECT_EQ(file.flush(), 0);
+    EXPECT_EQ(file.write("never flushed"), 0);
+    EXPECT_EQ(file.truncate(7), 0);
+    EXPECT_EQ(text("f"), "whole\r\n");
+    EXPECT_EQ(fs().moveFile(path("f"), path("g")), 0);
+    EXPECT_EQ(file.write("next\r\n"), 0);
+    EXPECT_EQ(file.sync(), 0);
+    EXPECT_EQ(read("g"), "whole\r\nnext\r\n");
+    EXPECT_EQ(file.write("last\r\n"), 0);
+    EXPECT_EQ(file.overwriteStart("WHOLE"), 0);
+    EXPECT_EQ(file.close(), 0);
+    EXPECT_EQ(read("g"), "WHOLE\r\nnext\r\nlast\r\n");
+    EXPECT_EQ(fs().syncFolder(path("")), 0);
+    EXPECT_EQ((fs().*create)(path("missing/f")).error, errorNumber(std::errc::no_such_file_or_directory));
+  }
 }
 
 TEST_P(FileSystemContractTest, FoldersAreCreatedAndFilesRemoved) {

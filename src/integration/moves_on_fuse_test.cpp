@@ -1,6 +1,7 @@
 // Moves on FUSE file systems from Debian that refuse RENAME_NOREPLACE: bindfs over a folder
 // (hard links work) and exFAT (no hard links; it folds letter case and gives each spelling
-// its own inode number). The test mounts each itself and is skipped, saying why, where it
+// its own inode number); and the undo files on bindfs, mapped, and written where its direct
+// I/O refuses mappings. The test mounts each itself and is skipped, saying why, where it
 // cannot (no /dev/fuse, no right to mount, a program missing).
 #include <errno.h>
 #include <fcntl.h>
@@ -21,7 +22,15 @@
 #include <thread>
 #include <vector>
 
+#include "core/entry_list.h"
+#include "core/rename_run.h"
+#include "core/undo_files.h"
+#include "core/workspace.h"
+#include "platform/mapped_file.h"
 #include "platform/move_file.h"
+#include "platform/real_file_system.h"
+#include "testing/entry_cells.h"
+#include "testing/recording_user_interface.h"
 #include "testing/temp_folder.h"
 
 namespace tavisto {
@@ -83,10 +92,11 @@ class FuseTest : public ::testing::Test {
     if (refused == 0 || error != EINVAL) GTEST_SKIP() << name << " takes RENAME_NOREPLACE on this kernel";
   }
 
-  void mountBindfs() {
+  // With options "-o direct_io" the mount refuses shared mappings of its files.
+  void mountBindfs(const std::string& options = {}) {
     if (!has("bindfs")) GTEST_SKIP() << "bindfs is not installed (scripts/setup-packages)";
     m_folder.makeFolder("under");
-    mount("bindfs " + shellWord(m_folder / "under"), "bindfs");
+    mount("bindfs " + options + " " + shellWord(m_folder / "under"), "bindfs");
   }
 
   void mountExfat() {
@@ -248,6 +258,69 @@ TEST_F(FuseTest, ExfatFoldedTargetOfAnotherFileIsKept) {
   EXPECT_EQ(listing(root), (std::set<std::string>{"a.txt", "b.txt"}));
   EXPECT_EQ(readAll(root + "a.txt"), "a");
   EXPECT_EQ(readAll(root + "b.txt"), "b");
+}
+
+// A log file is written whole on the mount: mapped, its writes are there before their flush;
+// else they are there from their flush on.
+void writeLogFile(const std::string& root, bool mapped) {
+  const std::string path = root + "log";
+  Opened<OutputFile> opened = createLogFile(path);
+  ASSERT_NE(opened.file, nullptr) << opened.error;
+  ASSERT_EQ(opened.file->write("one\r\n"), 0);
+  EXPECT_EQ(readAll(path).starts_with("one\r\n"), mapped);
+  ASSERT_EQ(opened.file->flush(), 0);
+  EXPECT_TRUE(readAll(path).starts_with("one\r\n"));
+  std::string lines = "one\r\n";
+  for (int i = 0; i < 20000; ++i) {
+    const std::string line = "/a/path/number_" + std::to_string(i) + "\r\n";
+    ASSERT_EQ(opened.file->write(line), 0);
+    ASSERT_EQ(opened.file->flush(), 0);
+    lines += line;
+  }
+  ASSERT_EQ(opened.file->sync(), 0);
+  ASSERT_EQ(opened.file->close(), 0);
+  EXPECT_EQ(readAll(path), lines);
+}
+
+TEST_F(FuseTest, BindfsMapsALogFile) {
+  mountBindfs();
+  if (IsSkipped()) return;
+  writeLogFile(root, true);
+}
+
+// Direct I/O refuses shared mappings: the log file is written at each flush instead.
+TEST_F(FuseTest, BindfsWithDirectIoWritesALogFileAtEachFlush) {
+  mountBindfs("-o direct_io");
+  if (IsSkipped()) return;
+  writeLogFile(root, false);
+}
+
+// A rename run whose program folder is on bindfs with direct I/O journals its moves without
+// a mapping, and the undo load and run bring every file back.
+TEST_F(FuseTest, ARunJournalledWithoutAMappingIsUndone) {
+  mountBindfs("-o direct_io");
+  if (IsSkipped()) return;
+  EntryList entries;
+  RecordingUserInterface ui;
+  RealFileSystem files;
+  ui.setOption(Option::ConfigConfilmNameEdit, true);
+  Workspace workspace{entries, ui, files, root};
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    std::ofstream(root + name) << i;
+    rows.push_back({root, name, root, name + "_x"});
+  }
+  setEntryRows(entries, rows);
+  ASSERT_EQ(ExecuteRename(workspace), 0);
+  EXPECT_EQ(readAll(root + "f7_x"), "7");
+  std::string journalled;
+  for (int i = 0; i < 300; ++i) journalled += root + "f" + std::to_string(i) + "_x\r\n";
+  EXPECT_EQ(readAll(root + "~tmp_new.txt"), journalled);
+
+  LoadUndoFiles(workspace);
+  ASSERT_EQ(ExecuteRename(workspace), 0);
+  for (int i = 0; i < 300; ++i) EXPECT_EQ(readAll(root + "f" + std::to_string(i)), std::to_string(i));
 }
 
 }  // namespace

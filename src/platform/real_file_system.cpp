@@ -2,6 +2,7 @@
 
 #include "platform/directory.h"
 #include "platform/file_streams.h"
+#include "platform/mapped_file.h"
 #include "platform/move_file.h"
 #include "platform/path_probe.h"
 #include "platform/system_error.h"
@@ -18,6 +19,8 @@ bool RealFileSystem::listDirectory(const std::string& folder,
 Opened<OutputFile> RealFileSystem::createFile(const std::string& path) {
   return createOutputFile(path);
 }
+
+Opened<OutputFile> RealFileSystem::createLogFile(const std::string& path) { return tavisto::createLogFile(path); }
 
 Opened<InputFile> RealFileSystem::openFile(const std::string& path) { return openInputFile(path); }
 

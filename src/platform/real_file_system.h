@@ -11,6 +11,7 @@ class RealFileSystem : public FileSystem {
   bool listDirectory(const std::string& folder,
                      const std::function<void(std::string_view name)>& visit) override;
   Opened<OutputFile> createFile(const std::string& path) override;
+  Opened<OutputFile> createLogFile(const std::string& path) override;
   Opened<InputFile> openFile(const std::string& path) override;
   int moveFile(const std::string& from, const std::string& to) override;
   int createFolder(const std::string& path) override;

@@ -223,6 +223,9 @@ Opened<OutputFile> MemoryFileSystem::createFile(const std::string& path) {
   return {std::make_unique<MemoryOutput>(it->second.bytes, recordSync, fault.error, fault.goodWrites, fault.capacity), 0};
 }
 
+// Nothing here can be mapped: a log file is written as any other.
+Opened<OutputFile> MemoryFileSystem::createLogFile(const std::string& path) { return createFile(path); }
+
 Opened<InputFile> MemoryFileSystem::openFile(const std::string& path) {
   const std::string file = normal(path);
   if (isFolder(file)) return {nullptr, errorNumber(std::errc::is_a_directory)};

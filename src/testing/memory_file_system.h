@@ -20,7 +20,8 @@ namespace tavisto {
 /// - creating a file needs its folder (ENOENT, ENOTDIR) and fails on a folder (EISDIR);
 /// - creating a file makes a new one in place of an existing file;
 /// - opening a folder as a file fails with EISDIR;
-/// - written bytes reach the file at flush() or close(), as from a buffered file;
+/// - written bytes reach the file at flush() or close(), as from a buffered file, log files
+///   included (nothing can be mapped);
 /// - removeFile() refuses folders (EISDIR); syncs of files and folders are recorded;
 /// - a move never replaces an existing target (EEXIST), needs its source (ENOENT) and the
 ///   target's folder, takes a folder's contents along, and does nothing onto itself.
@@ -63,6 +64,7 @@ class MemoryFileSystem : public FileSystem {
   bool listDirectory(const std::string& folder,
                      const std::function<void(std::string_view name)>& visit) override;
   Opened<OutputFile> createFile(const std::string& path) override;
+  Opened<OutputFile> createLogFile(const std::string& path) override;
   Opened<InputFile> openFile(const std::string& path) override;
   int moveFile(const std::string& from, const std::string& to) override;
   int createFolder(const std::string& path) override;

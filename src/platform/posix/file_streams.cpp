@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/path_parts.h"
+#include "platform/posix/new_file.h"
 #include "platform/posix/regular_file.h"
 #include "platform/posix/write_and_sync.h"
 
@@ -102,13 +103,20 @@ class PosixInputFile : public InputFile {
 
 }  // namespace
 
-Opened<OutputFile> createOutputFile(const std::string& path) {
+int createNewFile(const std::string& path, int access) {
   // Whatever stands at the path goes first, so that a link there is replaced, not followed,
   // and a FIFO or a device is never opened; a folder stays and fails the creation.
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return {nullptr, errno};
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return {nullptr, errno};
-  return {std::make_unique<PosixOutputFile>(fd), 0};
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -errno;
+  int fd = ::open(path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  return fd >= 0 ? fd : -errno;
+}
+
+std::unique_ptr<OutputFile> bufferedOutputFile(int fd) { return std::make_unique<PosixOutputFile>(fd); }
+
+Opened<OutputFile> createOutputFile(const std::string& path) {
+  const int fd = createNewFile(path, O_WRONLY);
+  if (fd < 0) return {nullptr, -fd};
+  return {bufferedOutputFile(fd), 0};
 }
 
 Opened<InputFile> openInputFile(const std::string& path) {
