@@ -72,12 +72,53 @@ class PrivateXServer {
       }
       free(atom);
     }
+    // Openbox announces itself before it handles requests, and a window mapped in between
+    // may never be managed: ready means that it has managed a window of ours.
+    ready = ready && managesNewWindows(connection, *manager);
     xcb_disconnect(connection);
     m_windowManager = std::move(manager);
     return ready ? "" : "openbox did not take the screen";
   }
 
  private:
+  static xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+    auto* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
+    const xcb_atom_t result = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    free(reply);
+    return result;
+  }
+
+  // Maps a small window until the window manager lists it in _NET_CLIENT_LIST (mapping it
+  // again every half second, as a request made during its start may be lost), for up to
+  // five seconds; then destroys it. Whether it was listed.
+  static bool managesNewWindows(xcb_connection_t* connection, ChildProcess& manager) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_atom_t clientList = atom(connection, "_NET_CLIENT_LIST");
+    const xcb_window_t probe = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    bool listed = false;
+    for (int i = 0; i < 200 && !listed && !manager.hasEnded(); ++i) {
+      if (i % 20 == 0) {
+        xcb_unmap_window(connection, probe);
+        xcb_map_window(connection, probe);
+        xcb_flush(connection);
+      }
+      auto* reply = xcb_get_property_reply(
+          connection, xcb_get_property(connection, 0, screen->root, clientList, XCB_ATOM_WINDOW, 0, 1024), nullptr);
+      if (reply != nullptr) {
+        const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        for (int w = 0; w < xcb_get_property_value_length(reply) / 4; ++w) listed = listed || windows[w] == probe;
+      }
+      free(reply);
+      if (!listed) manager.waitFor(25);
+    }
+    xcb_destroy_window(connection, probe);
+    xcb_flush(connection);
+    return listed;
+  }
+
   std::unique_ptr<ChildProcess> m_server;
   std::unique_ptr<ChildProcess> m_windowManager;
   std::string m_name;
