@@ -46,6 +46,10 @@ void useJapaneseGothic(QWidget* window) {
     if (!families.contains(QString::fromLatin1(family))) continue;
     QFont font(QString::fromLatin1(family));
     font.setPixelSize(12);
+    // The font's own hints, not the light automatic hinting that the desktop may ask for: that
+    // one first measures the whole face, which for a Japanese font costs the start some
+    // milliseconds and several hundred KiB of the font file's pages.
+    font.setHintingPreference(QFont::PreferFullHinting);
     window->setFont(font);
     return;
   }
