@@ -55,6 +55,15 @@ void useJapaneseGothic(QWidget* window) {
   }
 }
 
+// The program's icon at the sizes drawn from its SVG at build time (see the app's CMakeLists).
+QIcon programIcon() {
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64}) {
+    icon.addFile(QStringLiteral(":/tavisto/tavisto-%1.png").arg(size), QSize(size, size));
+  }
+  return icon;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(Files files, QAbstractItemModel& model, QWidget* parent)
@@ -65,7 +74,7 @@ MainWindow::MainWindow(Files files, QAbstractItemModel& model, QWidget* parent)
   m_boxes.showError = [this](const std::string& message) { showErrorBox(this, message); };
 
   setWindowTitle(QStringLiteral("Tavisto"));
-  setWindowIcon(QIcon(QStringLiteral(":/tavisto/tavisto.svg")));
+  setWindowIcon(programIcon());
   setAcceptDrops(true);
   useJapaneseGothic(this);
   createControls(model);
