@@ -46,9 +46,22 @@ void useJapaneseGothic(QWidget* window) {
     if (!families.contains(QString::fromLatin1(family))) continue;
     QFont font(QString::fromLatin1(family));
     font.setPixelSize(12);
+    // The font's own hints, not the light automatic hinting that the desktop may ask for: that
+    // one first measures the whole face, which for a Japanese font costs the start some
+    // milliseconds and several hundred KiB of the font file's pages.
+    font.setHintingPreference(QFont::PreferFullHinting);
     window->setFont(font);
     return;
   }
+}
+
+// The program's icon at the sizes drawn from its SVG at build time (see the app's CMakeLists).
+QIcon programIcon() {
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64}) {
+    icon.addFile(QStringLiteral(":/tavisto/tavisto-%1.png").arg(size), QSize(size, size));
+  }
+  return icon;
 }
 
 }  // namespace
@@ -61,7 +74,7 @@ MainWindow::MainWindow(Files files, QAbstractItemModel& model, QWidget* parent)
   m_boxes.showError = [this](const std::string& message) { showErrorBox(this, message); };
 
   setWindowTitle(QStringLiteral("Tavisto"));
-  setWindowIcon(QIcon(QStringLiteral(":/tavisto/tavisto.svg")));
+  setWindowIcon(programIcon());
   setAcceptDrops(true);
   useJapaneseGothic(this);
   createControls(model);

@@ -169,7 +169,7 @@ TEST_F(MainWindowMenusTest, TheBrowseDialogListsFoldersAndProgramsFirst) {
 TEST_F(MainWindowMenusTest, TheWindowHasItsIcon) {
   start();
   const QIcon icon = window->windowIcon();
-  ASSERT_FALSE(icon.isNull()) << "the icon did not load (is Qt's SVG plugin installed?)";
+  ASSERT_FALSE(icon.isNull()) << "the icon did not load";
   const QImage picture = icon.pixmap(32, 32).toImage();
   ASSERT_FALSE(picture.isNull());
   int drawn = 0;
