@@ -36,7 +36,8 @@ TEST_F(WindowWhileTheEditorStarts, KeysAreHandledAndTheEditorsEndEndsTheWait) {
   QTimer keys;
   QObject::connect(&keys, &QTimer::timeout, window.get(), [&] {
     if (!textAfterKeys.isEmpty() || window->statusText() != "エディタを起動中...") return;
-    QTest::keyClicks(box, "zz");
+    box->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "zz");
     textAfterKeys = box->currentText();
   });
   keys.start(50);
@@ -85,7 +86,8 @@ TEST_F(WindowWhileTheEditorStarts, OnWaylandNoWaitForAWindowAndTheCloseQuitsTheE
     if (untilEndWait < 0) untilEndWait = clock.elapsed();
     if (!folder.exists("~tmp.txt.ready")) return;
     if (textAfterKeys.isEmpty()) {
-      QTest::keyClicks(box, "zz");
+      box->setFocus();
+      QTest::keyClicks(QApplication::focusWidget(), "zz");
       textAfterKeys = box->currentText();
       return;
     }

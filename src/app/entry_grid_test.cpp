@@ -32,15 +32,6 @@ class EntryGridTest : public ::testing::Test, public WindowFixture {
     return cellEditor;
   }
 
-  // Opens a menu of the menu bar with Alt and its letter, as the user does from the focused
-  // widget, then picks the item by its letter in the menu that opened.
-  void chooseFromMenu(QWidget* focus, Qt::Key menu, Qt::Key item) {
-    QTest::keyClick(focus, menu, Qt::AltModifier);
-    ASSERT_TRUE(settleUntil([] { return QApplication::activePopupWidget() != nullptr; })) << "no menu opened";
-    QTest::keyClick(QApplication::activePopupWidget(), item);
-    settle();
-  }
-
   QString cell(int row, int column) const {
     return window->grid()->model()->index(row, column).data(Qt::DisplayRole).toString();
   }

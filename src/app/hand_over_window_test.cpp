@@ -71,8 +71,10 @@ TEST_F(HandOverWindowTest, HandedOverPathsAreTakenAsADropWhenADropCouldReachTheW
     rowsWhileOpen = session->entries().rowCount();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   });
+  activate();
   window->grid()->setFocus();
-  QTest::keyClick(window->grid(), Qt::Key_O, Qt::ControlModifier);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
   EXPECT_TRUE(taken);
   EXPECT_EQ(rowsWhileOpen, 3);
   ASSERT_TRUE(settleUntil([&] { return session->entries().rowCount() == 2; }));
@@ -80,7 +82,10 @@ TEST_F(HandOverWindowTest, HandedOverPathsAreTakenAsADropWhenADropCouldReachTheW
   EXPECT_TRUE(errors.empty());
 
   // A closed window takes nothing more, and its sender hears so.
-  window->action("ExitNormal")->trigger();
+  activate();
+  window->grid()->setFocus();
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  chooseFromMenu(QApplication::focusWidget(), Qt::Key_F, Qt::Key_X);
   ASSERT_TRUE(window->isClosed());
   EXPECT_FALSE(handOver({folder / "files/a.txt"}));
   settleFor(300);

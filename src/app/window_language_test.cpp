@@ -181,7 +181,7 @@ TEST_F(WindowLanguageTest, ARenameCycleSpeaksTheLanguageAndWritesTheSameFiles) {
     EXPECT_EQ(model->index(1, 3).data(Qt::ToolTipRole).toString().toStdString(), taken.in(language));
 
     window->grid()->setFocus();
-    QTest::keyClick(window->grid(), Qt::Key_F5);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].toStdString(), question.in(language));
     EXPECT_EQ(folder.read("files/a.txt_x"), "a.txt");

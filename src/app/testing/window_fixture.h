@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <functional>
@@ -116,6 +117,15 @@ class WindowFixture {
     return condition();
   }
   void settle() { QCoreApplication::processEvents(); }
+
+  /// Opens a menu of the menu bar with Alt and its letter, as the user does from the focused
+  /// widget, then picks the item by its letter in the menu that opened.
+  void chooseFromMenu(QWidget* focus, Qt::Key menu, Qt::Key item) {
+    QTest::keyClick(focus, menu, Qt::AltModifier);
+    ASSERT_TRUE(settleUntil([] { return QApplication::activePopupWidget() != nullptr; })) << "no menu opened";
+    QTest::keyClick(QApplication::activePopupWidget(), item);
+    settle();
+  }
 
   std::string settingsText() const { return folder.read("tavisto.ini"); }
 
