@@ -70,7 +70,6 @@ void fillEntries(tavisto::EntryList& entries) {
   char name[64];
   for (int row = 1; row <= kEntries; ++row) {
     std::snprintf(name, sizeof name, "img_2024_holiday_%06d.jpeg", row);
-    entries.setCell(tavisto::ROW_COUNT, row, std::to_string(row));
     entries.setCell(tavisto::DIR_PATH, row, folder);
     entries.setCell(tavisto::FILE_NAME, row, name);
   }

@@ -111,7 +111,6 @@ void BM_ExecuteRename(benchmark::State& state) {
     entries.setRowCount(files.count + 1);
     const tavisto::CellText folder(files.folder);
     for (int r = 1; r <= files.count; ++r) {
-      entries.setCell(tavisto::ROW_COUNT, r, std::to_string(r));
       entries.setCell(tavisto::DIR_PATH, r, folder);
       entries.setCell(tavisto::FILE_NAME, r, numberedName(direction == 0 ? "file" : "renamed", r - 1));
       entries.setCell(tavisto::FILE_NAME_AFTER, r, numberedName(direction == 0 ? "renamed" : "file", r - 1));

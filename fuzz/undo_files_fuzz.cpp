@@ -116,21 +116,22 @@ int pairedMoves(std::size_t olds, std::size_t news) {
   return olds == news || olds == news + 1 ? static_cast<int>(news) : -1;
 }
 
-// The list holds one entry per pair of lines, last pair first, with the old side as its
-// after-columns.
+constexpr Column kStoredColumns[] = {DIR_PATH, FILE_NAME, DIR_PATH_AFTER, FILE_NAME_AFTER, EDIT_STATE};
+constexpr int kKeptRows = 3;  // the rows filled before the load
+
+// The list holds one entry per pair of lines, last pair first (row k holds the k-th pair from
+// the end), with the old side as its after-columns; the load writes no other row.
 void checkLoaded(const EntryList& entries, const std::vector<std::string>& newLines,
                  const std::vector<std::string>& oldLines) {
   const std::size_t moves = newLines.size();
   TAVISTO_FUZZ_CHECK(entries.entryCount() == std::max<int>(static_cast<int>(moves), 1));
-  if (moves == 0) {
-    TAVISTO_FUZZ_CHECK(entries.cell(FILE_NAME, 1) == "keep");
-    TAVISTO_FUZZ_CHECK(entries.cell(EDIT_STATE, 1) == "keep");
+  for (int row = static_cast<int>(moves) + 1; row <= kKeptRows; ++row) {
+    for (Column column : kStoredColumns) TAVISTO_FUZZ_CHECK(entries.cell(column, row) == "keep");
   }
   for (std::size_t k = 0; k < moves; ++k) {
     const int row = static_cast<int>(k) + 1;
     const std::size_t i = moves - 1 - k;
     auto [folder, name] = loadedPath(newLines[i]);
-    TAVISTO_FUZZ_CHECK(entries.cell(ROW_COUNT, row) == std::to_string(row));
     TAVISTO_FUZZ_CHECK(entries.cell(DIR_PATH, row) == folder);
     TAVISTO_FUZZ_CHECK(entries.cell(FILE_NAME, row) == name);
     TAVISTO_FUZZ_CHECK(entries.cell(EDIT_STATE, row).empty());
@@ -212,11 +213,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Each line fills one row at most; the rows of the entries are at least 3.
   ScratchEntryList scratch(size + 3);
   EntryList& entries = scratch.list;
-  entries.setRowCount(4);
-  for (int row = 1; row <= 3; ++row) {
-    for (Column column : {ROW_COUNT, DIR_PATH, FILE_NAME, DIR_PATH_AFTER, FILE_NAME_AFTER, EDIT_STATE}) {
-      entries.setCell(column, row, "keep");
-    }
+  entries.setRowCount(kKeptRows + 1);
+  for (int row = 1; row <= kKeptRows; ++row) {
+    for (Column column : kStoredColumns) entries.setCell(column, row, "keep");
   }
   RecordingUserInterface ui;
   ui.setOption(Option::ConfigNoDirEdit, withFolders);
@@ -241,7 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       refused = true;
     }
     TAVISTO_FUZZ_CHECK(refused);
-    TAVISTO_FUZZ_CHECK(entries.entryCount() == 3 && entries.cell(FILE_NAME, 1) == "keep");
+    TAVISTO_FUZZ_CHECK(entries.entryCount() == kKeptRows && entries.cell(FILE_NAME, 1) == "keep");
     TAVISTO_FUZZ_CHECK(ui.statuses.empty());
     return 0;
   }

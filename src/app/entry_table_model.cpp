@@ -118,15 +118,14 @@ QVariant EntryTableModel::headerData(int section, Qt::Orientation orientation, i
     if (section < 0 || section >= kColumnCount - 1) return {};
     return shown(m_entries.cell(listColumn(section), 0));
   }
+  // A row's number is its list row, the model row + 1.
   if (section < 0 || section >= m_rows) return {};
-  return shown(m_entries.cell(ROW_COUNT, section + 1));
+  return QString::number(section + 1);
 }
 
 void EntryTableModel::cellChanged(Column column, int row) {
   if (row == 0) {
     m_titlesChanged = true;
-  } else if (column == ROW_COUNT) {
-    m_changedNumbers.add(row);
   } else {
     m_changedCells.add(row);
     if (column == EDIT_STATE) {
@@ -168,10 +167,6 @@ void EntryTableModel::refresh() {
   if (cells.first <= cells.last && cells.first <= m_rows) {
     emit dataChanged(index(cells.first - 1, 0), index(std::min(cells.last, m_rows) - 1, kColumnCount - 2),
                      {Qt::DisplayRole, Qt::EditRole});
-  }
-  const RowRange numbers = std::exchange(m_changedNumbers, {});
-  if (numbers.first <= numbers.last && numbers.first <= m_rows) {
-    emit headerDataChanged(Qt::Vertical, numbers.first - 1, std::min(numbers.last, m_rows) - 1);
   }
   const bool marksOnly = !m_pathsChanged && m_marksChanged;
   m_marksChanged = false;

@@ -11,9 +11,9 @@
 namespace tavisto {
 
 /// The entry list as a table for QTableView. Model column c shows list column c + 1; the row
-/// numbers (list column 0) are the vertical header and the titles (list row 0) the horizontal
-/// one. The after-cells of a row that the check expects to fail get a background tint per
-/// group of problems and say why in their tooltip; a failed mark says why its move failed.
+/// numbers (list row r is numbered r) are the vertical header and the titles (list row 0) the
+/// horizontal one. The after-cells of a row that the check expects to fail get a background
+/// tint per group of problems and say why in their tooltip; a failed mark says why its move failed.
 /// Changes of the list are gathered and shown at the next pass of the event loop, so a
 /// step that changes 100,000 cells costs one refresh, not 100,000; and a refresh names only
 /// the rows changed since the last, so that the view repaints nothing while a long step
@@ -74,7 +74,6 @@ class EntryTableModel : public QAbstractTableModel, private EntryList::Observer 
   bool m_refreshQueued = false;
   bool m_titlesChanged = false;
   RowRange m_changedCells;
-  RowRange m_changedNumbers;
   bool m_pathsChanged = false;
   bool m_marksChanged = false;
   std::vector<RowCheck> m_rowChecks;

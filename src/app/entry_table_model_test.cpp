@@ -20,7 +20,6 @@ class EntryTableModelTest : public ::testing::Test {
 TEST_F(EntryTableModelTest, ShowsTheListWithRowNumbersAndTitlesAsHeaders) {
   entries.setCell(DIR_PATH, 0, "フォルダパス");
   entries.setCell(EDIT_STATE, 0, "変更結果");
-  entries.setCell(ROW_COUNT, 1, "1");
   entries.setCell(DIR_PATH, 1, "/home/u/");
   entries.setCell(FILE_NAME, 1, "a.txt");
   settle();
@@ -58,16 +57,12 @@ TEST_F(EntryTableModelTest, ARefreshNamesOnlyTheRowsChangedSinceTheLast) {
   QSignalSpy headers(&model, &QAbstractItemModel::headerDataChanged);
   entries.setCell(FILE_NAME, 40, "b");
   entries.setCell(EDIT_STATE, 30, "c");
-  entries.setCell(ROW_COUNT, 7, "7");
   entries.setCell(FILE_NAME, 500, "hidden row");
   settle();
   ASSERT_EQ(cells.count(), 1);
   EXPECT_EQ(cells[0][0].toModelIndex(), model.index(29, 0));
   EXPECT_EQ(cells[0][1].toModelIndex(), model.index(99, 4)) << "clipped to the rows shown";
-  ASSERT_EQ(headers.count(), 1);
-  EXPECT_EQ(headers[0][0].value<Qt::Orientation>(), Qt::Vertical);
-  EXPECT_EQ(headers[0][1].toInt(), 6);
-  EXPECT_EQ(headers[0][2].toInt(), 6);
+  EXPECT_EQ(headers.count(), 0) << "a cell's change leaves the row numbers as they are";
 
   cells.clear();
   headers.clear();
@@ -82,6 +77,33 @@ TEST_F(EntryTableModelTest, ARefreshNamesOnlyTheRowsChangedSinceTheLast) {
   entries.setRowCount(601);
   settle();
   EXPECT_EQ(model.data(model.index(599, 1), Qt::DisplayRole).toString(), "only hidden rows");
+}
+
+// Every shown row is numbered by its place, whatever its cells hold and however the count
+// moves; a row past the shown ones has no number.
+TEST_F(EntryTableModelTest, NumbersEveryShownRowByItsPlace) {
+  auto number = [&](int section) { return model.headerData(section, Qt::Vertical, Qt::DisplayRole); };
+  entries.setCell(FILE_NAME, 2, "7");
+  entries.setCell(FILE_NAME, 5, "second");
+  entries.setRowCount(100001);
+  settle();
+  EXPECT_EQ(number(0).toString(), "1");
+  EXPECT_EQ(number(1).toString(), "2");
+  EXPECT_EQ(number(99999).toString(), "100000");
+  EXPECT_FALSE(number(100000).isValid());
+  EXPECT_FALSE(number(-1).isValid());
+  EXPECT_FALSE(model.headerData(0, Qt::Vertical, Qt::ToolTipRole).isValid());
+
+  QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+  entries.setRowCount(4);
+  settle();
+  ASSERT_EQ(removed.count(), 1);
+  EXPECT_EQ(number(2).toString(), "3");
+  EXPECT_FALSE(number(3).isValid());
+  entries.setRowCount(7);
+  settle();
+  EXPECT_EQ(number(5).toString(), "6");
+  EXPECT_EQ(model.data(model.index(4, 1), Qt::DisplayRole).toString(), "second");
 }
 
 TEST_F(EntryTableModelTest, AnEditedCellIsWrittenIntoTheList) {

@@ -181,6 +181,43 @@ TEST_F(MainWindowTest, FilesDroppedAnywhereStartACycleAndPasteNothing) {
   EXPECT_TRUE(errors.empty());
 }
 
+// The numbers the grid's row header shows, top to bottom.
+QStringList shownRowNumbers(QTableView* grid) {
+  QStringList numbers;
+  for (int section = 0; section < grid->verticalHeader()->count(); ++section) {
+    numbers << grid->model()->headerData(section, Qt::Vertical, Qt::DisplayRole).toString();
+  }
+  return numbers;
+}
+
+// A drop whose empty folder adds no row, the edit read back and the run after it, and an
+// undo load of fewer rows: each time every row shown is numbered from 1 in its place.
+TEST_F(MainWindowTest, EveryShownRowIsNumberedInItsPlace) {
+  const std::string editor = writeEditor("editor.sh", "sed -i 's/a\\r$/a_x\\r/' \"$1\"");
+  start("[BasicSetting]\nEditorPath_Item0=\"" + editor +
+        "\"\nAfterQuitJustChange=1\nConfilmNameEdit=1\nInDirectory=1\n");
+  folder.makeFolder("files");
+  folder.makeFolder("empty");
+  for (const char* name : {"files/a", "files/b", "files/c", "one.txt"}) folder.write(name, name);
+  QTableView* grid = window->grid();
+  settle();
+  EXPECT_EQ(shownRowNumbers(grid), QStringList{"1"});
+
+  dropOn(grid->viewport(), {folder / "one.txt", folder / "empty", folder / "files"});
+  ASSERT_TRUE(settleUntil([&] { return folder.exists("files/a_x"); })) << window->statusText().toStdString();
+  settle();
+  EXPECT_EQ(session->entries().rowCount(), 5);
+  EXPECT_EQ(shownRowNumbers(grid), (QStringList{"1", "2", "3", "4"}));
+  EXPECT_EQ(grid->model()->data(grid->model()->index(0, 1), Qt::DisplayRole).toString(), "one.txt");
+
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_F8);
+  settle();
+  EXPECT_EQ(shownRowNumbers(grid), QStringList{"1"});
+  EXPECT_EQ(grid->model()->data(grid->model()->index(0, 1), Qt::DisplayRole).toString(), "a_x");
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(MainWindowTest, CommandsWaitForARunningStepButExitsDoNot) {
   start();
   session->workspace().stepsRunning = 1;  // as while a long list loads

@@ -57,7 +57,6 @@ Session::Session(std::string programFolder, QObject* parent)
   for (int column = 1; column < kColumnCount; ++column) {
     m_entries.setCell(static_cast<Column>(column), 0, columnTitle(static_cast<Column>(column)));
   }
-  m_entries.setCell(ROW_COUNT, 1, "1");
   // The program's own files are never renamed, wherever they are listed.
   m_workspace.ownFiles = {executableFilePath(), settingsFilePath()};
   connect(m_model.get(), &EntryTableModel::pathsChanged, m_checkRunner.get(), &RenameCheckRunner::restart);

@@ -42,7 +42,7 @@ class SessionTest : public ::testing::Test {
 TEST_F(SessionTest, StartsWithTheColumnTitlesAndOneNumberedRow) {
   EXPECT_EQ(session.entries().cell(DIR_PATH, 0), "フォルダパス");
   EXPECT_EQ(session.entries().cell(EDIT_STATE, 0), "変更結果");
-  EXPECT_EQ(session.entries().cell(ROW_COUNT, 1), "1");
+  EXPECT_EQ(session.model().headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), "1");
   EXPECT_EQ(session.entries().rowCount(), 2);
   EXPECT_EQ(session.model().rowCount(), 1);
 }

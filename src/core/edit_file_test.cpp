@@ -48,7 +48,6 @@ class EditFileTest : public ::testing::Test {
     entries.setRowCount(static_cast<int>(list.size()) + 1);
     for (std::size_t i = 0; i < list.size(); ++i) {
       const int row = static_cast<int>(i) + 1;
-      entries.setCell(ROW_COUNT, row, std::to_string(row));
       entries.setCell(DIR_PATH, row, list[i].folder);
       entries.setCell(FILE_NAME, row, list[i].name);
       entries.setCell(DIR_PATH_AFTER, row, "");

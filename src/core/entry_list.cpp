@@ -57,8 +57,8 @@ void EntryList::setRowCount(int rows) {
 }
 
 const CellText& EntryList::cellText(Column column, int row) const {
-  if (row < 0 || row >= m_madeRows) return kEmptyCell;
-  return rowAt(row)[static_cast<std::size_t>(column)];
+  if (!stored(column) || row < 0 || row >= m_madeRows) return kEmptyCell;
+  return rowAt(row)[static_cast<std::size_t>(column) - 1];
 }
 
 std::string_view EntryList::cell(Column column, int row) const {
@@ -66,8 +66,8 @@ std::string_view EntryList::cell(Column column, int row) const {
 }
 
 void EntryList::setCell(Column column, int row, CellText text) {
-  if (row < 0) return;
-  storedRow(row)[static_cast<std::size_t>(column)] = std::move(text);
+  if (!stored(column) || row < 0) return;
+  storedRow(row)[static_cast<std::size_t>(column) - 1] = std::move(text);
   if (m_observer != nullptr) m_observer->cellChanged(column, row);
 }
 

@@ -13,7 +13,7 @@ namespace tavisto {
 
 /// The columns of the entry list; their names also form the settings keys of the widths.
 enum Column : int {
-  ROW_COUNT = 0,        // the row number; row 0 holds no title here
+  ROW_COUNT = 0,        // the row number, which is the row's index; not stored
   DIR_PATH = 1,         // the entry's folder, ending in a delimiter
   FILE_NAME = 2,        // the entry's name
   DIR_PATH_AFTER = 3,   // the edited folder, read back from the edit file
@@ -35,6 +35,8 @@ std::string_view writtenColumnTitle(Column column);
 /// The entry list: a table of byte strings with a title row (row 0) and one row per entry.
 /// Cells of rows at or beyond the row count stay stored: lowering the row count hides rows,
 /// raising it shows them again with their cells, and a hidden cell can be written.
+/// A row's number is its index, so the list keeps no ROW_COUNT cells: such a cell, like one of
+/// a column outside the list, reads as empty text, and writing it does nothing and tells no one.
 class EntryList {
  public:
   /// Told after every change, so that a view can later refresh just what changed.
@@ -64,12 +66,16 @@ class EntryList {
   void setObserver(Observer* observer) { m_observer = observer; }
 
  private:
-  using Row = std::array<CellText, kColumnCount>;
+  // The stored columns, DIR_PATH to EDIT_STATE; column c is at index c - 1.
+  static constexpr int kStoredColumns = kColumnCount - 1;
+  using Row = std::array<CellText, kStoredColumns>;
+  static bool stored(Column column) { return column > ROW_COUNT && column < kColumnCount; }
   // Rows live in fixed-size chunks, so growing the list never copies rows. Rows are made in
   // order, up to the highest one written, so the unused tail of the last chunk takes no memory.
   // A chunk is a little under 192 KiB, so that with the allocator's own header it still fills
   // whole pages.
-  static constexpr int kChunkRows = (192 * 1024 - 64) / (kColumnCount * sizeof(CellText));
+  static constexpr int kChunkRows = (192 * 1024 - 64) / sizeof(Row);
+  static_assert(sizeof(Row) == kStoredColumns * sizeof(CellText), "rows are packed");
 
   Row& rowAt(int row) const;
   Row& storedRow(int row);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,30 @@ TEST(EntryListTest, TellsItsObserverOfEveryChange) {
   const std::vector<std::pair<Column, int>> expected{{DIR_PATH, 1}, {EDIT_STATE, 7000}};
   EXPECT_EQ(recorder.cells, expected);
   EXPECT_EQ(recorder.rowCounts, 1);
+}
+
+// The row number is the row's index and is not kept; nor is a column outside the list.
+TEST(EntryListTest, KeepsNoRowNumbersNorColumnsOutsideTheList) {
+  struct Recorder : EntryList::Observer {
+    int cells = 0;
+    void cellChanged(Column, int) override { ++cells; }
+    void rowCountChanged() override {}
+  } recorder;
+  EntryList entries;
+  entries.setObserver(&recorder);
+  entries.setRowCount(4);
+  for (Column column : {DIR_PATH, FILE_NAME, DIR_PATH_AFTER, FILE_NAME_AFTER, EDIT_STATE})
+    entries.setCell(column, 3, std::string(kColumnNames[static_cast<std::size_t>(column)]));
+  const int told = recorder.cells;
+  for (Column column : {ROW_COUNT, COLUMN_COUNT, static_cast<Column>(-1), static_cast<Column>(1000)}) {
+    entries.setCell(column, 3, "not kept");
+    entries.setCell(column, 9000, "not kept either");
+    EXPECT_EQ(entries.cell(column, 3), "");
+    EXPECT_EQ(entries.cellText(column, 3).view(), "");
+  }
+  EXPECT_EQ(recorder.cells, told);
+  for (Column column : {DIR_PATH, FILE_NAME, DIR_PATH_AFTER, FILE_NAME_AFTER, EDIT_STATE})
+    EXPECT_EQ(entries.cell(column, 3), kColumnNames[static_cast<std::size_t>(column)]);
 }
 
 }  // namespace

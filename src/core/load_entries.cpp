@@ -17,7 +17,6 @@ void fillRow(EntryList& entries, int row, const CellText& folder, std::string_vi
              LoadSource source) {
   entries.setCell(DIR_PATH, row, folder);
   entries.setCell(FILE_NAME, row, name);
-  entries.setCell(ROW_COUNT, row, std::to_string(row));
   if (source == LoadSource::Drop) {
     entries.setCell(DIR_PATH_AFTER, row, CellText());
     entries.setCell(FILE_NAME_AFTER, row, CellText());

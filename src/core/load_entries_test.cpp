@@ -52,7 +52,7 @@ TEST_F(LoadEntriesTest, OneDroppedFile) {
   fillAfterColumns(1);
   LoadEntries(workspace, {folder / "a.txt"}, LoadSource::Drop);
   EXPECT_EQ(entries.rowCount(), 2);
-  EXPECT_EQ(row(1), (std::vector<std::string>{"1", folder.path(), "a.txt", "", "", ""}));
+  EXPECT_EQ(row(1), (std::vector<std::string>{folder.path(), "a.txt", "", "", ""}));
   EXPECT_EQ(ui.statuses, (std::vector<std::string>{"ドロップされたファイルを読み込み中... ( 1/2 )"}));
   EXPECT_EQ(ui.cursors, (std::vector<bool>{true, false}));
   EXPECT_EQ(ui.processEventsCalls, 1);
@@ -61,8 +61,8 @@ TEST_F(LoadEntriesTest, OneDroppedFile) {
 TEST_F(LoadEntriesTest, CommandLineLeavesTheAfterColumnsAlone) {
   fillAfterColumns(2);
   LoadEntries(workspace, {"a", "sub/dir/b"}, LoadSource::CommandLine);
-  EXPECT_EQ(row(1), (std::vector<std::string>{"1", "", "a", "old dir", "old name", "old mark"}));
-  EXPECT_EQ(row(2), (std::vector<std::string>{"2", "sub/dir/", "b", "old dir", "old name", "old mark"}));
+  EXPECT_EQ(row(1), (std::vector<std::string>{"", "a", "old dir", "old name", "old mark"}));
+  EXPECT_EQ(row(2), (std::vector<std::string>{"sub/dir/", "b", "old dir", "old name", "old mark"}));
   EXPECT_EQ(ui.statuses.back(), "コマンドライン引数のファイルを読み込み中... ( 2/3 )");
   EXPECT_EQ(ui.cursors, (std::vector<bool>{false}));
 }
@@ -86,10 +86,7 @@ TEST_F(LoadEntriesTest, AFolderStandsForItsEntriesOneLevelDeep) {
   LoadEntries(workspace, {folder / "F"}, LoadSource::Drop);
   EXPECT_EQ(entries.rowCount(), 5);
   EXPECT_EQ(names(), (std::set<std::string>{".hidden", "sub", "x", "\xff\xfe not utf-8"}));
-  for (int r = 1; r <= 4; ++r) {
-    EXPECT_EQ(entries.cell(DIR_PATH, r), folder / "F/");
-    EXPECT_EQ(entries.cell(ROW_COUNT, r), std::to_string(r));
-  }
+  for (int r = 1; r <= 4; ++r) EXPECT_EQ(entries.cell(DIR_PATH, r), folder / "F/");
 }
 
 TEST_F(LoadEntriesTest, TheCounterFollowsTheNextFreeRow) {
@@ -170,7 +167,7 @@ TEST_F(LoadEntriesTest, NewShowsRowOneAsItWas) {
   NewNormalClick(workspace);
   EXPECT_EQ(ui.state, rsStopWait);
   EXPECT_EQ(entries.rowCount(), 2);
-  EXPECT_EQ(row(1), (std::vector<std::string>{"1", "/p/", "one", "", "", ""}));
+  EXPECT_EQ(row(1), (std::vector<std::string>{"/p/", "one", "", "", ""}));
   EXPECT_EQ(entries.cell(FILE_NAME, 2), "two");
 }
 

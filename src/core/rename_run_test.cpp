@@ -55,7 +55,6 @@ class RenameRunTest : public ::testing::Test {
     entries.setRowCount(static_cast<int>(rows.size()) + 1);
     int r = 1;
     for (const Entry& row : rows) {
-      entries.setCell(ROW_COUNT, r, std::to_string(r));
       entries.setCell(DIR_PATH, r, row.dir);
       entries.setCell(FILE_NAME, r, row.name);
       entries.setCell(DIR_PATH_AFTER, r, row.dirAfter);
@@ -72,7 +71,7 @@ class RenameRunTest : public ::testing::Test {
   std::vector<std::string> cellsBesidesMarks() const {
     std::vector<std::string> result;
     for (int r = 0; r < entries.rowCount(); ++r)
-      for (Column c : {ROW_COUNT, DIR_PATH, FILE_NAME, DIR_PATH_AFTER, FILE_NAME_AFTER})
+      for (Column c : {DIR_PATH, FILE_NAME, DIR_PATH_AFTER, FILE_NAME_AFTER})
         result.emplace_back(entries.cell(c, r));
     return result;
   }

@@ -213,7 +213,6 @@ void loadRecord(Workspace& workspace, const UndoRecord& record, bool latest) {
     ui.setStatusText(originals.with(i));
     entries.setCell(DIR_PATH, i, folders.cellFor(folderPart(line)));
     entries.setCell(FILE_NAME, i, namePart(line));
-    entries.setCell(ROW_COUNT, i, std::to_string(i));
     entries.setCell(DIR_PATH_AFTER, i, CellText());
     entries.setCell(FILE_NAME_AFTER, i, CellText());
     entries.setCell(EDIT_STATE, i, CellText());

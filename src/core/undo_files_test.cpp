@@ -36,7 +36,7 @@ class UndoFilesTest : public ::testing::Test {
   void fillRows(int rows) {
     entries.setRowCount(rows + 1);
     for (int r = 1; r <= rows; ++r)
-      for (int c = 0; c < kColumnCount; ++c)
+      for (int c = DIR_PATH; c < kColumnCount; ++c)
         entries.setCell(static_cast<Column>(c), r, "cell " + std::to_string(c) + "/" + std::to_string(r));
   }
   void write(const std::string& name, const std::string& bytes) { fs.addFile(kProgramFolder + name, bytes); }
@@ -58,10 +58,10 @@ TEST_F(UndoFilesTest, LoadsTheJournalSwappedLastMoveFirst) {
   writeUndo("/d/a\r\n/d/b\r\n", "/e/x\r\n/d/y\r\n");
   LoadUndoFiles(workspace);
   EXPECT_EQ(entries.rowCount(), 3);
-  EXPECT_EQ(row(1), (std::vector<std::string>{"1", "/d/", "y", "/d/", "b", ""}));
-  EXPECT_EQ(row(2), (std::vector<std::string>{"2", "/e/", "x", "/d/", "a", ""}));
+  EXPECT_EQ(row(1), (std::vector<std::string>{"/d/", "y", "/d/", "b", ""}));
+  EXPECT_EQ(row(2), (std::vector<std::string>{"/e/", "x", "/d/", "a", ""}));
   // The row added after the last line is hidden again, with whatever it held.
-  EXPECT_EQ(row(3), (std::vector<std::string>{"cell 0/3", "cell 1/3", "cell 2/3", "cell 3/3", "cell 4/3", "cell 5/3"}));
+  EXPECT_EQ(row(3), (std::vector<std::string>{"cell 1/3", "cell 2/3", "cell 3/3", "cell 4/3", "cell 5/3"}));
   EXPECT_EQ(ui.statuses, (std::vector<std::string>{
                              "Undoファイル(オリジナル)から読み込み中... ( 1 )",
                              "Undoファイル(オリジナル)から読み込み中... ( 2 )",
@@ -78,8 +78,8 @@ TEST_F(UndoFilesTest, CodePointsForLineBreaksAndTheEndMarkBecomeBytes) {
   writeUndo("/d\xEE\xBC\x8A/a\xEE\xBC\x8D\r\n/d/\xff\t\xEE\xBC\x89\xEE\xBF\xA9\r\n",
             "/d/x\xEE\xBC\x9A\r\n/d/y\xEE\xBC\r\n");
   LoadUndoFiles(workspace);
-  EXPECT_EQ(row(1), (std::vector<std::string>{"1", "/d/", "y\xEE\xBC", "/d/", "\xff\t\xEE\xBC\x89\xEE\xBF\xA9", ""}));
-  EXPECT_EQ(row(2), (std::vector<std::string>{"2", "/d/", "x\x1a", "/d\n/", "a\r", ""}));
+  EXPECT_EQ(row(1), (std::vector<std::string>{"/d/", "y\xEE\xBC", "/d/", "\xff\t\xEE\xBC\x89\xEE\xBF\xA9", ""}));
+  EXPECT_EQ(row(2), (std::vector<std::string>{"/d/", "x\x1a", "/d\n/", "a\r", ""}));
   const UndoSummary summary = SummarizeUndoFiles(workspace, LatestUndoRecord(workspace), 2);
   EXPECT_EQ(summary.firstNames, (std::vector<std::string>{"a\r", "\xff\t\xEE\xBC\x89\xEE\xBF\xA9"}));
 }
@@ -104,8 +104,8 @@ TEST_F(UndoFilesTest, LinesFollowTheEditFileRules) {
   writeUndo("a\tb\r\nlf only\n", "rel\\name\nsub/x\ry\r\n\x1a ignored\r\n");
   LoadUndoFiles(workspace);
   ASSERT_EQ(entries.rowCount(), 3);
-  EXPECT_EQ(row(1), (std::vector<std::string>{"1", "sub/", "xy", "", "lf only", ""}));
-  EXPECT_EQ(row(2), (std::vector<std::string>{"2", "", "rel\\name", "", "a\tb", ""}));
+  EXPECT_EQ(row(1), (std::vector<std::string>{"sub/", "xy", "", "lf only", ""}));
+  EXPECT_EQ(row(2), (std::vector<std::string>{"", "rel\\name", "", "a\tb", ""}));
 }
 
 TEST_F(UndoFilesTest, MissingFilesLeaveTheListUnchanged) {
@@ -143,7 +143,7 @@ TEST_F(UndoFilesTest, EmptyFilesLeaveOneUntouchedEntry) {
   writeUndo("", "");
   LoadUndoFiles(workspace);
   EXPECT_EQ(entries.rowCount(), 2);
-  EXPECT_EQ(row(1), (std::vector<std::string>{"cell 0/1", "cell 1/1", "cell 2/1", "cell 3/1", "cell 4/1", "cell 5/1"}));
+  EXPECT_EQ(row(1), (std::vector<std::string>{"cell 1/1", "cell 2/1", "cell 3/1", "cell 4/1", "cell 5/1"}));
   EXPECT_EQ(ui.statuses, (std::vector<std::string>{"Undoファイルからデータを読み込みました"}));
 }
 
@@ -314,9 +314,9 @@ TEST_F(UndoRoundTripTest, AKeptRecordLoadsAsTheLatestDoes) {
   EXPECT_EQ(summary.firstNames, (std::vector<std::string>{"a"}));
   EXPECT_EQ(summary.error, "");
   LoadUndoFiles(workspace, kept[1]);
-  EXPECT_EQ(row(1), (std::vector<std::string>{"1", files, "b", files, "a", ""}));
+  EXPECT_EQ(row(1), (std::vector<std::string>{files, "b", files, "a", ""}));
   LoadUndoFiles(workspace, kept[0]);
-  EXPECT_EQ(row(1), (std::vector<std::string>{"1", files, "c", files, "b", ""}));
+  EXPECT_EQ(row(1), (std::vector<std::string>{files, "c", files, "b", ""}));
 }
 
 // A run killed in the middle of swapping the undo files leaves them half moved; the next
@@ -357,11 +357,11 @@ TEST_F(UndoFilesTest, AMoveNotedInFlightJoinsTheLatestRecordWhenItWasMade) {
     LoadUndoFiles(workspace);
     if (c.joins) {
       ASSERT_EQ(entries.rowCount(), 3);
-      EXPECT_EQ(row(1), (std::vector<std::string>{"1", "/d/", "b", "/d/", "a", ""}));
-      EXPECT_EQ(row(2), (std::vector<std::string>{"2", "/d/", "tmp", "/d/", "b", ""}));
+      EXPECT_EQ(row(1), (std::vector<std::string>{"/d/", "b", "/d/", "a", ""}));
+      EXPECT_EQ(row(2), (std::vector<std::string>{"/d/", "tmp", "/d/", "b", ""}));
     } else {
       ASSERT_EQ(entries.rowCount(), 2);
-      EXPECT_EQ(row(1), (std::vector<std::string>{"1", "/d/", "tmp", "/d/", "b", ""}));
+      EXPECT_EQ(row(1), (std::vector<std::string>{"/d/", "tmp", "/d/", "b", ""}));
     }
   }
   // A kept record is not the latest: the note is not its.
@@ -401,7 +401,7 @@ TEST_F(UndoFilesTest, ASwapInterruptedByAKillIsCompleted) {
     for (const auto& [name, bytes] : c.files) write(name, bytes);
     fillRows(1);
     LoadUndoFiles(workspace);
-    EXPECT_EQ(row(1), (std::vector<std::string>{"1", "/d/", "b1", "/d/", "b0", ""}));
+    EXPECT_EQ(row(1), (std::vector<std::string>{"/d/", "b1", "/d/", "b0", ""}));
     const std::vector<UndoRecord> kept = ListUndoHistory(workspace);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(read(stamp + "_old.txt"), "/d/a0\r\n");

@@ -65,7 +65,6 @@ TEST(RenameNeverReplacesTest, HalfOfTwoThousandTargetsTaken) {
     const std::string target = numbered("dst", i);
     folder.write("files/" + source, "source " + std::to_string(i));
     const int row = i + 1;
-    entries.setCell(ROW_COUNT, row, std::to_string(row));
     entries.setCell(DIR_PATH, row, files);
     entries.setCell(FILE_NAME, row, source);
     entries.setCell(FILE_NAME_AFTER, row, target);

@@ -4,7 +4,7 @@ namespace tavisto {
 
 std::vector<std::string> rowCells(const EntryList& entries, int row) {
   std::vector<std::string> cells;
-  for (int column = 0; column < kColumnCount; ++column) {
+  for (int column = DIR_PATH; column < kColumnCount; ++column) {
     cells.emplace_back(entries.cell(static_cast<Column>(column), row));
   }
   return cells;

@@ -7,7 +7,7 @@
 
 namespace tavisto {
 
-/// The cells of one row of the list, shown or hidden, from ROW_COUNT to EDIT_STATE.
+/// The cells of one row of the list, shown or hidden, from DIR_PATH to EDIT_STATE.
 std::vector<std::string> rowCells(const EntryList& entries, int row);
 
 /// Makes the list hold one entry per row given, each as {DIR_PATH, FILE_NAME, DIR_PATH_AFTER,

@@ -49,7 +49,6 @@ int main(int argc, char* argv[]) {
   tavisto::EntryList& entries = session.entries();
   entries.setRowCount(static_cast<int>(std::size(names)) + 1);
   for (int row = 1; row <= static_cast<int>(std::size(names)); ++row) {
-    entries.setCell(tavisto::ROW_COUNT, row, std::to_string(row));
     entries.setCell(tavisto::DIR_PATH, row, folder / "写真/");
     entries.setCell(tavisto::FILE_NAME, row, names[row - 1][0]);
     entries.setCell(tavisto::FILE_NAME_AFTER, row, names[row - 1][1]);

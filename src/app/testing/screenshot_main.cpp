@@ -48,7 +48,6 @@ int main(int argc, char* argv[]) {
   };
   entries.setRowCount(6);
   for (int row = 1; row <= 5; ++row) {
-    entries.setCell(tavisto::ROW_COUNT, row, std::to_string(row));
     entries.setCell(tavisto::DIR_PATH, row, rows[row - 1][0]);
     entries.setCell(tavisto::FILE_NAME, row, rows[row - 1][1]);
     entries.setCell(tavisto::FILE_NAME_AFTER, row, rows[row - 1][2]);
