@@ -6,7 +6,7 @@
 # The programs take turns, RUNS runs each, on a fresh folder each run; after every run all N
 # files must carry their new names. Prints medians, the ratios to the yardsticks and the peak
 # memory (/usr/bin/time, Debian package "time"). Also times the start-up to a shown, idle
-# window beside an empty Qt window.
+# window beside an empty Qt window and beside the same window with one line of Japanese text.
 #
 #   bench/e2e/run.sh [BUILD_DIR]           (default: build)
 #   RUNS=5 SIZES="1000 10000 100000" PLACES="/dev/shm /path/on/disk" bench/e2e/run.sh build
@@ -22,7 +22,7 @@ runs=${RUNS:-5}
 sizes=${SIZES:-"1000 10000 100000"}
 places=${PLACES:-"/dev/shm $build"}
 
-for tool in /usr/bin/time "$build/tavisto" "$build/e2e_baseline" "$build/e2e_empty_window" "$build/e2e_tavisto_startup"; do
+for tool in /usr/bin/time "$build/tavisto" "$build/e2e_baseline" "$build/e2e_empty_window" "$build/e2e_text_window" "$build/e2e_tavisto_startup"; do
   [[ -x $tool ]] || { echo "missing $tool (build the project; /usr/bin/time: apt-get install time)" >&2; exit 2; }
 done
 vidir=$(command -v vidir || true)
@@ -144,21 +144,23 @@ InDirectory=1
   rm -rf "$files"
 
   # Start-up to a shown, idle window: the program's own start (its main, ending once idle)
-  # beside an empty Qt main window.
+  # beside an empty Qt main window, and beside that window with a line of text.
   printf '%s' "[BasicSetting]
 EditorPath_Item0=\"$editor\"
 " > "$work/program/e2e_tavisto_startup.ini"
   cp "$work/program/e2e_tavisto_startup.ini" "$work/compared/"
-  : > "$work/empty" ; : > "$work/start" ; : > "$work/cmpStart"
+  : > "$work/empty" ; : > "$work/text" ; : > "$work/start" ; : > "$work/cmpStart"
   for ((run = 1; run <= 2 * runs; ++run)); do
     timed "$build/e2e_empty_window" >> "$work/empty"
+    timed "$build/e2e_text_window" >> "$work/text"
     timed "$work/program/e2e_tavisto_startup" >> "$work/start"
     [[ -z $compare ]] || timed "$work/compared/e2e_tavisto_startup" >> "$work/cmpStart"
   done
   empty=$(cut -d' ' -f1 "$work/empty" | median)
+  text=$(cut -d' ' -f1 "$work/text" | median)
   start=$(cut -d' ' -f1 "$work/start" | median)
-  awk -v p="$fs" -v e="$empty" -v s="$start" \
-    'BEGIN { printf "%-10s start-up to a shown, idle window: empty Qt window %.3f s, tavisto %.3f s, ratio %.2fx\n", p, e, s, s / e }'
+  awk -v p="$fs" -v e="$empty" -v x="$text" -v s="$start" \
+    'BEGIN { printf "%-10s start-up to a shown, idle window: empty Qt window %.3f s, with a line of text %.3f s (%.2fx), tavisto %.3f s, ratio %.2fx\n", p, e, x, x / e, s, s / e }'
   if [[ -n $compare ]]; then
     cmpStart=$(cut -d' ' -f1 "$work/cmpStart" | median)
     awk -v p="$fs" -v e="$empty" -v s="$cmpStart" \
