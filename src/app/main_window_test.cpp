@@ -210,8 +210,10 @@ TEST_F(MainWindowTest, EveryShownRowIsNumberedInItsPlace) {
   EXPECT_EQ(shownRowNumbers(grid), (QStringList{"1", "2", "3", "4"}));
   EXPECT_EQ(grid->model()->data(grid->model()->index(0, 1), Qt::DisplayRole).toString(), "one.txt");
 
+  activate();
   grid->setFocus();
-  QTest::keyClick(grid, Qt::Key_F8);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
   settle();
   EXPECT_EQ(shownRowNumbers(grid), QStringList{"1"});
   EXPECT_EQ(grid->model()->data(grid->model()->index(0, 1), Qt::DisplayRole).toString(), "a_x");
