@@ -383,7 +383,9 @@ TEST_F(ProgramTest, OnWaylandTheLaunchersTokenGoesToTheWindowAndNoFurther) {
   PrivateWaylandSession session;
   if (!session.whyNot().empty()) GTEST_SKIP() << session.whyNot();
   extraEnvironment.insert("WAYLAND_DISPLAY", QString::fromStdString(session.waylandSocket()));
-  writeSettings(writeEditor("cp \"$1\" seen.txt\nenv >env.txt"), "");
+  // The environment is written aside and moved in place, so that the test never reads it
+  // half-written.
+  writeSettings(writeEditor("cp \"$1\" seen.txt\nenv >env.part\nmv env.part env.txt"), "");
   folder.write("files/a", "a");
   auto first = start({}, "wayland");
   ASSERT_TRUE(waitForListener(*first)) << first->readAllStandardError().toStdString();
