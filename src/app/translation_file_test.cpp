@@ -80,7 +80,8 @@ std::vector<Message> updatedMessages() {
   }
   QProcess lupdate;
   lupdate.start(TAVISTO_LUPDATE, {QStringLiteral("@") + TAVISTO_TRANSLATED_SOURCES, "-I", TAVISTO_SOURCE_DIR,
-                                  "-source-language", "ja", "-locations", "absolute", "-silent", "-ts", copy});
+                                  "-source-language", "ja", "-tr-function-alias", "QT_TRANSLATE_NOOP+=translatable",
+                                  "-locations", "absolute", "-silent", "-ts", copy});
   if (!lupdate.waitForFinished(60000) || lupdate.exitCode() != 0) {
     ADD_FAILURE() << "lupdate failed: " << lupdate.errorString().toStdString()
                   << lupdate.readAllStandardError().toStdString();

@@ -1,5 +1,6 @@
 #include "core/entry_list.h"
 
+#include <array>
 #include <cstddef>
 #include <new>
 
@@ -9,40 +10,26 @@ namespace tavisto {
 
 namespace {
 const CellText kEmptyCell{};
-}
+
+// The titles as written, by column; column 0 has none.
+constexpr std::array<const char*, kColumnCount> kWrittenTitles = {
+    "",
+    translatable("EntryList", "フォルダパス"),
+    translatable("EntryList", "ファイル名"),
+    translatable("EntryList", "(変更後)フォルダパス"),
+    translatable("EntryList", "(変更後)ファイル名"),
+    translatable("EntryList", "変更結果"),
+};
+}  // namespace
 
 std::string columnTitle(Column column) {
-  switch (column) {
-    case DIR_PATH:
-      return translate("EntryList", "フォルダパス");
-    case FILE_NAME:
-      return translate("EntryList", "ファイル名");
-    case DIR_PATH_AFTER:
-      return translate("EntryList", "(変更後)フォルダパス");
-    case FILE_NAME_AFTER:
-      return translate("EntryList", "(変更後)ファイル名");
-    case EDIT_STATE:
-      return translate("EntryList", "変更結果");
-    default:
-      return {};
-  }
+  const std::string_view written = writtenColumnTitle(column);
+  return written.empty() ? std::string() : translate("EntryList", written.data());
 }
 
 std::string_view writtenColumnTitle(Column column) {
-  switch (column) {
-    case DIR_PATH:
-      return "フォルダパス";
-    case FILE_NAME:
-      return "ファイル名";
-    case DIR_PATH_AFTER:
-      return "(変更後)フォルダパス";
-    case FILE_NAME_AFTER:
-      return "(変更後)ファイル名";
-    case EDIT_STATE:
-      return "変更結果";
-    default:
-      return {};
-  }
+  if (column <= ROW_COUNT || column >= kColumnCount) return {};
+  return kWrittenTitles[static_cast<std::size_t>(column)];
 }
 
 EntryList::~EntryList() {

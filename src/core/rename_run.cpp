@@ -1,5 +1,6 @@
 #include "core/rename_run.h"
 
+#include <array>
 #include <memory>
 #include <cstdint>
 #include <random>
@@ -67,7 +68,7 @@ class RenameRun {
       // A refused row is never moved: its name is one the system or the undo files cannot
       // carry, or one of the program's own files.
       if (isRefusal(action)) {
-        failed(row, rowCheckText(action));
+        failed(row, reasonText(action));
         continue;
       }
       moveRow(row);
@@ -85,7 +86,7 @@ class RenameRun {
         unchanged(row);
       } else if (!willMove(kind)) {
         showProgress(row);
-        failed(row, rowCheckText(kind));
+        failed(row, reasonText(kind));
       }
     }
     const RenameOrder order(check);
@@ -218,6 +219,14 @@ class RenameRun {
     m_workspace.entries.setCell(EDIT_STATE, row, kDoneMark);
     ++m_successes;
   }
+
+  // A kind's reason text, looked up once for all the rows that share it, as the marks are.
+  const std::string& reasonText(RowCheck kind) {
+    std::string& text = m_reasons[static_cast<std::size_t>(kind)];
+    if (text.empty()) text = rowCheckText(kind);
+    return text;
+  }
+
   void failed(int row, std::string_view reason) {
     m_workspace.entries.setCell(EDIT_STATE, row, m_failedMark);
     m_workspace.ui.showFailureReason(row, reason);
@@ -233,6 +242,7 @@ class RenameRun {
   CounterText m_progress;
   const std::string m_unchangedMark;
   const std::string m_failedMark;
+  std::array<std::string, static_cast<std::size_t>(RowCheck::Rename) + 1> m_reasons;  // by kind, at its first row
   int m_unchanged = 0;
   int m_successes = 0;
   int m_errors = 0;

@@ -17,8 +17,15 @@ void setTranslator(Translator translator);
 
 /// The user's text for a Japanese text of the program: the translator's result, or the text
 /// itself while none is set. The context names the part of the program the text belongs to.
-/// Both are literals, so that the translation tools find every call by its name.
+/// Both are literals, so that the translation tools find every call by its name, or the text is
+/// one marked with translatable() in the same context.
 std::string translate(const char* context, const char* japanese);
+
+/// Marks a Japanese text of a context for the translation tools where it is written down, in a
+/// table for instance, and gives it back as it is; translate() with the same context turns it
+/// into the user's text where it is used. (The tools know it as an alias of
+/// QT_TRANSLATE_NOOP; see the app's CMakeLists.)
+constexpr const char* translatable(const char* /*context*/, const char* japanese) { return japanese; }
 
 /// A value for a numbered place of a text: a text (which must outlive the call it is given
 /// to) or a whole number.
