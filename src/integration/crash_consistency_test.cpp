@@ -11,7 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -51,9 +54,13 @@ struct CoreOnDisk {
   Workspace workspace;
 };
 
-long long fileSize(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+// How much of a journal is written: its bytes before the first NUL, as its room is reserved
+// ahead of the lines (in 64 KiB steps, which its size alone would show); -1 while it is missing.
+long long writtenSize(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return -1;
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return static_cast<long long>(std::min(bytes.find('\0'), bytes.size()));
 }
 
 // Makes the folder a program folder of the real program with files/f0 to f<count - 1>, and
@@ -91,7 +98,7 @@ TEST(CrashConsistencyTest, AKilledRunLeavesAnHonestJournal) {
     const long long killAt = std::uniform_int_distribution<long long>(1, kFiles * 20)(random);
     const std::string journal = folder / "~tmp_new.txt";
     for (int polls = 0; polls < 200000 && program.state() == QProcess::Running; ++polls) {
-      if (fileSize(journal) >= killAt) {
+      if (writtenSize(journal) >= killAt) {
         ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
         ++killedDuringTheRun;
         break;
@@ -232,7 +239,7 @@ TEST(CrashConsistencyTest, AKilledUndoRunIsUndoneFromTheHistory) {
     // Before its first move the record in place is still the first run's.
     std::error_code ignored;
     const bool replaced = !std::filesystem::is_empty(folder / "undo", ignored) && !ignored;
-    if (replaced && fileSize(folder / "~tmp_new.txt") >= killAt) {
+    if (replaced && writtenSize(folder / "~tmp_new.txt") >= killAt) {
       ::kill(child, SIGKILL);
       ::waitpid(child, nullptr, 0);
       killed = true;
@@ -295,7 +302,7 @@ TEST(CrashConsistencyTest, AKilledOrderSafeRunLeavesEveryFileOnceAndAnHonestJour
     // The record holds about 30 bytes a line and 1.25 moves a file.
     const long long killAt = std::uniform_int_distribution<long long>(1, kCycled * 36)(random);
     for (int polls = 0; polls < 400000 && program.state() == QProcess::Running; ++polls) {
-      if (fileSize(folder / "~tmp_new.txt") >= killAt) {
+      if (writtenSize(folder / "~tmp_new.txt") >= killAt) {
         ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
         ++killedDuringTheRun;
         break;
