@@ -36,7 +36,9 @@ TEST_F(WindowWhileTheEditorStarts, KeysAreHandledAndTheEditorsEndEndsTheWait) {
   QTimer keys;
   QObject::connect(&keys, &QTimer::timeout, window.get(), [&] {
     if (!textAfterKeys.isEmpty() || window->statusText() != "エディタを起動中...") return;
-    box->setFocus();
+    // The user reaches the box by its label's letter, Alt+A, and types.
+    if (QApplication::focusWidget() == nullptr) return;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
     QTest::keyClicks(QApplication::focusWidget(), "zz");
     textAfterKeys = box->currentText();
   });
@@ -86,13 +88,15 @@ TEST_F(WindowWhileTheEditorStarts, OnWaylandNoWaitForAWindowAndTheCloseQuitsTheE
     if (untilEndWait < 0) untilEndWait = clock.elapsed();
     if (!folder.exists("~tmp.txt.ready")) return;
     if (textAfterKeys.isEmpty()) {
-      box->setFocus();
+      if (QApplication::focusWidget() == nullptr) return;
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
       QTest::keyClicks(QApplication::focusWidget(), "zz");
       textAfterKeys = box->currentText();
       return;
     }
+    // The user quits from the File menu while the editor runs.
     closed = true;
-    window->close();
+    chooseFromMenu(QApplication::focusWidget(), Qt::Key_F, Qt::Key_X);
   });
   user.start(50);
   clock.start();

@@ -192,8 +192,11 @@ TEST_F(WindowLanguageTest, ARenameCycleSpeaksTheLanguageAndWritesTheSameFiles) {
     EXPECT_EQ(model->index(1, 4).data(Qt::ToolTipRole).toString().toStdString(), reason.in(language));
     EXPECT_EQ(window->statusText().toStdString(), summary.in(language));
 
-    // The user closes the window, which saves the settings.
-    window->close();
+    // The user quits from the File menu, which saves the settings.
+    activate();
+    window->grid()->setFocus();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    chooseFromMenu(QApplication::focusWidget(), Qt::Key_F, language.english ? Qt::Key_T : Qt::Key_X);
     EXPECT_TRUE(errors.empty());
     std::vector<std::string> files;
     for (const char* name : written) {
