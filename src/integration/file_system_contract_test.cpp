@@ -179,8 +179,6 @@ TEST_P(FileSystemContractTest, AMoveNeverReplacesAndTakesAFoldersContents) {
   EXPECT_EQ(read("moved/sub/deep"), "deep");
 }
 
-// What the journal needs: a file cut back to its whole lines takes the next write right after
-// them, and an open file moves with its name.
 // A file written a piece at a time, and a log file as the undo load reads it (up to its first
 // NUL): a cut drops what follows it, the writes go on after it, the file moves with its name,
 // and it holds exactly its bytes once synced or closed.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/dbus/introspection.h"
+#include "platform/posix/deadline.h"
 
 namespace tavisto {
 
@@ -182,10 +183,6 @@ class Bus {
 
  private:
   int millisecondsLeft() const { return millisecondsUntil(m_deadline); }
-  static int millisecondsUntil(Clock::time_point until) {
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
-    return static_cast<int>(std::max<decltype(left)>(0, left));
-  }
 
   DBusConnection* m_connection = nullptr;
   Clock::time_point m_deadline;

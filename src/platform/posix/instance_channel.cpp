@@ -14,6 +14,8 @@
 #include <optional>
 
 #include "core/hand_over_message.h"
+#include "platform/posix/deadline.h"
+#include "platform/posix/own_folder.h"
 
 namespace tavisto {
 
@@ -24,22 +26,6 @@ constexpr char kAcknowledgement = '\x06';
 
 // How many connections may wait to be taken.
 constexpr int kBacklog = 8;
-
-// Opens the folder when it is a real folder (not a link to one) of the user's, closed to
-// everyone else; -1 with errno set otherwise.
-int openOwnClosedFolder(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat info;
-  int error = ::fstat(fd, &info) != 0 ? errno : 0;
-  if (error == 0 && (info.st_uid != ::getuid() || (info.st_mode & 077) != 0)) error = EPERM;
-  if (error != 0) {
-    ::close(fd);
-    errno = error;
-    return -1;
-  }
-  return fd;
-}
 
 // The socket's address inside the open folder: reached through the folder's handle, so that
 // it is the folder checked, or by its path where the process has no /proc. Nothing when the
@@ -55,17 +41,11 @@ std::optional<sockaddr_un> addressIn(int folderFd, const std::string& folderPath
   return address;
 }
 
-// Milliseconds left until the deadline, at least 0.
-int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
-
 // Waits until the socket is ready for the events or the deadline has passed; whether it is.
 bool waitFor(int fd, short events, std::chrono::steady_clock::time_point deadline) {
   for (;;) {
     pollfd entry{fd, events, 0};
-    const int ready = ::poll(&entry, 1, millisecondsLeft(deadline));
+    const int ready = ::poll(&entry, 1, millisecondsUntil(deadline));
     if (ready > 0) return true;
     if (ready == 0 || errno != EINTR) return false;
   }

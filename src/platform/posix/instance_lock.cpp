@@ -7,32 +7,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/own_folder.h"
 #include "platform/posix/regular_file.h"
 
 namespace tavisto {
 
 namespace {
 
-// Opens the per-user fallback folder, making it with mode 0700 when missing: a folder (not a
-// link to one) owned by the user and closed to everyone else, so that no other user can have
-// put anything inside. -1 with errno set when it cannot be made or is not such a folder.
+// Opens the per-user fallback folder, making it with mode 0700 when missing; -1 with errno set
+// when it cannot be made or is not the user's own closed folder (see openOwnClosedFolder).
 int openFallbackFolder(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return -1;
-  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat info;
-  if (::fstat(fd, &info) != 0) {
-    int error = errno;
-    ::close(fd);
-    errno = error;
-    return -1;
-  }
-  if (info.st_uid != ::getuid() || (info.st_mode & 077) != 0) {
-    ::close(fd);
-    errno = EPERM;
-    return -1;
-  }
-  return fd;
+  return openOwnClosedFolder(path);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "platform/testing/environment_variable.h"
 #include "testing/temp_folder.h"
 
 namespace tavisto {
@@ -27,28 +28,6 @@ InstanceLock::Result takeInChild(const Take& take) {
   ::waitpid(child, &status, 0);
   return static_cast<InstanceLock::Result>(WEXITSTATUS(status));
 }
-
-// The environment variable set for as long as the object lives.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : m_name(name) {
-    if (const char* old = ::getenv(name)) m_old = old;
-    m_had = ::getenv(name) != nullptr;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (m_had) {
-      ::setenv(m_name, m_old.c_str(), 1);
-    } else {
-      ::unsetenv(m_name);
-    }
-  }
-
- private:
-  const char* m_name;
-  std::string m_old;
-  bool m_had = false;
-};
 
 struct Guard {
   const char* name;
@@ -104,8 +83,8 @@ TEST(InstanceLockTest, ALockFileThatIsNoRegularFileIsRefusedWithoutWaiting) {
 
 TEST(InstanceLockTest, WithoutAUsableRuntimeFolderTheGuardLivesInAClosedFolderOfTheUser) {
   TempFolder folder;
-  ScopedVariable runtime("XDG_RUNTIME_DIR", folder / "missing");
-  ScopedVariable temp("TMPDIR", folder.path());
+  EnvironmentVariable runtime("XDG_RUNTIME_DIR", (folder / "missing").c_str());
+  EnvironmentVariable temp("TMPDIR", folder.path().c_str());
   const Take take = [](InstanceLock& lock) { return lock.acquire(); };
   InstanceLock lock;
   ASSERT_EQ(take(lock), InstanceLock::Result::Acquired);
@@ -139,8 +118,8 @@ TEST(InstanceLockTest, APlantedFallbackFolderIsNeverUsed) {
   for (const Plant& plant : plants) {
     SCOPED_TRACE(plant.name);
     TempFolder folder;
-    ScopedVariable runtime("XDG_RUNTIME_DIR", "relative");
-    ScopedVariable temp("TMPDIR", folder.path());
+    EnvironmentVariable runtime("XDG_RUNTIME_DIR", "relative");
+    EnvironmentVariable temp("TMPDIR", folder.path().c_str());
     const std::string fallback = InstanceLock::fallbackFolder(folder.path(), ::getuid());
     plant.make(folder, fallback);
     InstanceLock lock;

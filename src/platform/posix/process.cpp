@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/posix/deadline.h"
+
 extern char** environ;
 
 namespace tavisto {
@@ -64,13 +66,6 @@ void abandon(pid_t pid) {
 }
 
 using Clock = std::chrono::steady_clock;
-
-// Whole milliseconds left until the deadline, rounded up so that no wait ends before it; 0
-// once it has passed.
-long long millisecondsUntil(Clock::time_point deadline) {
-  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return std::max<long long>(0, left);
-}
 
 void sleepMilliseconds(int milliseconds) {
   timespec rest{milliseconds / 1000, (milliseconds % 1000) * 1000000L};

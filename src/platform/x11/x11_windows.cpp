@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/posix/deadline.h"
 
 namespace tavisto {
 
@@ -195,9 +196,9 @@ bool waitForProcessWindow(ChildProcess& child, int timeoutMilliseconds,
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
   for (;;) {
     if (findWindow(display, child.pid()).viewable) return true;
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    if (child.waitFor(static_cast<int>(std::min<decltype(left)>(50, left)))) return false;
+    const int left = millisecondsUntil(deadline);
+    if (left == 0) return false;
+    if (child.waitFor(std::min(50, left))) return false;
     if (betweenLooks) betweenLooks();
   }
 }
