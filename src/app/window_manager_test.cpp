@@ -23,6 +23,7 @@
 #include "platform/testing/display_variable.h"
 #include "platform/testing/private_x_server.h"
 #include "platform/testing/startup_messages.h"
+#include "platform/testing/x11_atoms.h"
 #include "platform/x11_windows.h"
 #include "testing/temp_folder.h"
 
@@ -141,12 +142,7 @@ class WindowManagerTest : public ::testing::Test {
 
   int pid() const { return static_cast<int>(m_program->processId()); }
 
-  xcb_atom_t atom(const char* name) {
-    auto* reply = xcb_intern_atom_reply(m_x, xcb_intern_atom(m_x, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
-    const xcb_atom_t result = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    free(reply);
-    return result;
-  }
+  xcb_atom_t atom(const char* name) { return internAtom(m_x, name); }
 
   std::vector<uint32_t> property(const char* name, xcb_atom_t type) {
     auto* reply = xcb_get_property_reply(m_x, xcb_get_property(m_x, 0, m_window, atom(name), type, 0, 64), nullptr);

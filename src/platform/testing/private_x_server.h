@@ -12,6 +12,7 @@
 
 #include "platform/process.h"
 #include "platform/testing/display_variable.h"
+#include "platform/testing/x11_atoms.h"
 
 namespace tavisto {
 
@@ -61,16 +62,13 @@ class PrivateXServer {
     bool ready = false;
     if (!xcb_connection_has_error(connection)) {
       const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-      const char* name = "_NET_SUPPORTING_WM_CHECK";
-      auto* atom = xcb_intern_atom_reply(
-          connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
-      for (int i = 0; atom != nullptr && i < 200 && !ready && !manager->waitFor(25); ++i) {
+      const xcb_atom_t check = internAtom(connection, "_NET_SUPPORTING_WM_CHECK");
+      for (int i = 0; check != XCB_ATOM_NONE && i < 200 && !ready && !manager->waitFor(25); ++i) {
         auto* reply = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+            connection, xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
         ready = reply != nullptr && xcb_get_property_value_length(reply) == 4;
         free(reply);
       }
-      free(atom);
     }
     // Openbox announces itself before it handles requests, and a window mapped in between
     // may never be managed: ready means that it has managed a window of ours.
@@ -81,20 +79,12 @@ class PrivateXServer {
   }
 
  private:
-  static xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    auto* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
-    const xcb_atom_t result = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    free(reply);
-    return result;
-  }
-
   // Maps a small window until the window manager lists it in _NET_CLIENT_LIST (mapping it
   // again every half second, as a request made during its start may be lost), for up to
   // five seconds; then destroys it. Whether it was listed.
   static bool managesNewWindows(xcb_connection_t* connection, ChildProcess& manager) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const xcb_atom_t clientList = atom(connection, "_NET_CLIENT_LIST");
+    const xcb_atom_t clientList = internAtom(connection, "_NET_CLIENT_LIST");
     const xcb_window_t probe = xcb_generate_id(connection);
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);

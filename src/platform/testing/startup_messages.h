@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/testing/x11_atoms.h"
+
 namespace tavisto {
 
 /// Reads the startup notification messages that reach the root of an X server, as a launcher
@@ -20,8 +22,8 @@ class StartupMessages {
     m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
-    m_begin = atom("_NET_STARTUP_INFO_BEGIN");
-    m_more = atom("_NET_STARTUP_INFO");
+    m_begin = internAtom(m_connection, "_NET_STARTUP_INFO_BEGIN");
+    m_more = internAtom(m_connection, "_NET_STARTUP_INFO");
   }
   ~StartupMessages() { xcb_disconnect(m_connection); }
   StartupMessages(const StartupMessages&) = delete;
@@ -54,14 +56,6 @@ class StartupMessages {
   }
 
  private:
-  xcb_atom_t atom(const char* name) {
-    auto* reply = xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
-    const xcb_atom_t result = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    free(reply);
-    return result;
-  }
-
   xcb_connection_t* m_connection;
   xcb_window_t m_root = 0;
   xcb_atom_t m_begin = XCB_ATOM_NONE;

@@ -22,6 +22,7 @@
 
 #include "platform/testing/private_x_server.h"
 #include "platform/testing/startup_messages.h"
+#include "platform/testing/x11_atoms.h"
 #endif
 
 namespace tavisto {
@@ -157,14 +158,6 @@ TEST_F(X11Windows, NothingIsFoundOnceDisplayIsUnset) {
   }
   requestWindowClose(window, editor.pid());
   EXPECT_TRUE(editor.waitFor(5000));
-}
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
-  auto* reply = xcb_intern_atom_reply(
-      connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
-  xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-  free(reply);
-  return atom;
 }
 
 TEST(X11WindowsUnderAWindowManager, UseTheClientListAndCloseAndActivateThroughTheRoot) {
