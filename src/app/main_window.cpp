@@ -55,10 +55,11 @@ void useJapaneseGothic(QWidget* window) {
   }
 }
 
-// The program's icon at the sizes drawn from its SVG at build time (see the app's CMakeLists).
+// The program's icon at the sizes drawn from its SVG at build time (TAVISTO_ICON_SIZES, set
+// beside the drawing in the app's CMakeLists).
 QIcon programIcon() {
   QIcon icon;
-  for (int size : {16, 24, 32, 48, 64}) {
+  for (int size : {TAVISTO_ICON_SIZES}) {
     icon.addFile(QStringLiteral(":/tavisto/tavisto-%1.png").arg(size), QSize(size, size));
   }
   return icon;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/qt_translation.h"
+#include "app/testing/japanese_text.h"
 #include "core/text.h"
 #include "testing/temp_folder.h"
 
@@ -111,12 +112,6 @@ TEST(TranslationFileTest, EveryTextOfTheSourcesHasAFinishedEnglishTranslation) {
          "src/app/translations/tavisto_en.ts, then give each its English there (in Qt Linguist, from the package "
          "linguist-qt6: `/usr/lib/qt6/bin/linguist src/app/translations/tavisto_en.ts`; or by hand: write the text "
          "into its <translation> element and remove type=\"unfinished\"), and commit the file.";
-}
-
-// The Japanese of the Japanese script ranges and of full-width forms.
-bool holdsJapanese(const QString& text) {
-  static const QRegularExpression japanese(QStringLiteral("[\\x{3000}-\\x{30ff}\\x{4e00}-\\x{9fff}\\x{ff01}-\\x{ff9f}]"));
-  return text.contains(japanese);
 }
 
 struct Literal {

@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "app/qt_translation.h"
+#include "app/testing/japanese_text.h"
 #include "app/testing/window_fixture.h"
 
 namespace tavisto {
@@ -128,20 +128,19 @@ TEST_F(WindowLanguageTest, MenusAndControlsSpeakTheLanguage) {
     EXPECT_EQ(window->grid()->toolTip().toStdString(), gridTip.in(language));
     if (!language.english) continue;
     // Nothing the English window shows is left in Japanese, whatever a later change adds.
-    static const QRegularExpression japanese(QStringLiteral("[\\x{3000}-\\x{30ff}\\x{4e00}-\\x{9fff}\\x{ff01}-\\x{ff9f}]"));
     for (const QAction* action : window->findChildren<QAction*>()) {
-      EXPECT_FALSE(action->text().contains(japanese)) << action->text().toStdString();
+      EXPECT_FALSE(holdsJapanese(action->text())) << action->text().toStdString();
     }
     for (const QMenu* menu : window->findChildren<QMenu*>()) {
-      EXPECT_FALSE(menu->title().contains(japanese)) << menu->title().toStdString();
+      EXPECT_FALSE(holdsJapanese(menu->title())) << menu->title().toStdString();
     }
     for (const QWidget* widget : window->findChildren<QWidget*>()) {
-      EXPECT_FALSE(widget->toolTip().contains(japanese)) << widget->toolTip().toStdString();
+      EXPECT_FALSE(holdsJapanese(widget->toolTip())) << widget->toolTip().toStdString();
       if (auto* label = qobject_cast<const QLabel*>(widget)) {
-        EXPECT_FALSE(label->text().contains(japanese)) << label->text().toStdString();
+        EXPECT_FALSE(holdsJapanese(label->text())) << label->text().toStdString();
       }
       if (auto* button = qobject_cast<const QPushButton*>(widget)) {
-        EXPECT_FALSE(button->text().contains(japanese)) << button->text().toStdString();
+        EXPECT_FALSE(holdsJapanese(button->text())) << button->text().toStdString();
       }
     }
   }
