@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,6 +64,16 @@ class ProgramTest : public ::testing::Test {
 
   static bool finishes(QProcess& process, int milliseconds = 20000) {
     return process.waitForFinished(milliseconds) && process.exitStatus() == QProcess::NormalExit;
+  }
+
+  /// Starts the program on files/a, whose editor cannot start where no box can be shown, and
+  /// expects it to end with status 1: its standard error, or nothing when it did not end
+  /// within 5 s.
+  std::optional<std::string> errorsOfAFailedStart() {
+    auto program = start({QString::fromStdString(folder / "files/a")});
+    if (!finishes(*program, 5000)) return std::nullopt;
+    EXPECT_EQ(program->exitCode(), 1);
+    return program->readAllStandardError().toStdString();
   }
 
   /// Clicks the error box of a program started on the X server away, as the user does, again
@@ -552,10 +563,9 @@ TEST_F(ProgramTest, WhatTheEditorLeavesInPlaceOfTheEditFileIsRefusedAtOnce) {
 TEST_F(ProgramTest, OnAPlatformThatShowsNothingAStartErrorEndsAtOnceWithStatusOne) {
   writeSettings("/no/such/editor --flag", "");
   folder.write("files/a", "a");
-  auto program = start({QString::fromStdString(folder / "files/a")});
-  ASSERT_TRUE(finishes(*program, 5000)) << "the program waits on a box nobody can see";
-  EXPECT_EQ(program->exitCode(), 1);
-  const std::string errors = program->readAllStandardError().toStdString();
+  const std::optional<std::string> ended = errorsOfAFailedStart();
+  ASSERT_TRUE(ended) << "the program waits on a box nobody can see";
+  const std::string& errors = *ended;
   const std::string message = "tavisto: エディタの起動に失敗しました (";
   const auto first = errors.find(message);
   ASSERT_NE(first, std::string::npos) << errors;
@@ -599,10 +609,9 @@ TEST_F(ProgramTest, TheProgramSpeaksTheLanguageOfTheLocale) {
     extraEnvironment.insert("LC_ALL", c.all);
     extraEnvironment.insert("LC_MESSAGES", c.messages);
     extraEnvironment.insert("LANG", c.lang);
-    auto program = start({QString::fromStdString(folder / "files/a")});
-    ASSERT_TRUE(finishes(*program, 5000));
-    EXPECT_EQ(program->exitCode(), 1);
-    const std::string errors = program->readAllStandardError().toStdString();
+    const std::optional<std::string> ended = errorsOfAFailedStart();
+    ASSERT_TRUE(ended);
+    const std::string& errors = *ended;
     const std::string english = "tavisto: The editor could not be started (";
     const std::string japanese = "tavisto: エディタの起動に失敗しました (";
     EXPECT_NE(errors.find(c.english ? english : japanese), std::string::npos) << errors;
