@@ -10,16 +10,20 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/hand_over_message.h"
 #include "platform/instance_channel.h"
+#include "platform/instance_lock.h"
 #include "platform/testing/private_wayland_session.h"
 #include "platform/x11_windows.h"
+#include "app/testing/program_status.h"
 #include "testing/temp_folder.h"
 
 namespace tavisto {
@@ -62,17 +66,13 @@ class ProgramTest : public ::testing::Test {
     return process;
   }
 
-  static bool finishes(QProcess& process, int milliseconds = 20000) {
-    return process.waitForFinished(milliseconds) && process.exitStatus() == QProcess::NormalExit;
-  }
-
   /// Starts the program on files/a, whose editor cannot start where no box can be shown, and
-  /// expects it to end with status 1: its standard error, or nothing when it did not end
-  /// within 5 s.
+  /// expects it to end with status 1: its standard error, or nothing when it did not end.
   std::optional<std::string> errorsOfAFailedStart() {
     auto program = start({QString::fromStdString(folder / "files/a")});
-    if (!finishes(*program, 5000)) return std::nullopt;
-    EXPECT_EQ(program->exitCode(), 1);
+    const ::testing::AssertionResult ended = endsWithStatus(*program, 1);
+    if (program->state() != QProcess::NotRunning) return std::nullopt;
+    EXPECT_TRUE(ended);
     return program->readAllStandardError().toStdString();
   }
 
@@ -124,13 +124,39 @@ class ProgramTest : public ::testing::Test {
     return errors;
   }
 
-  /// Waits until the program listens for later starts in the runtime folder.
-  bool waitForListener(QProcess& program) {
-    const std::string socket = folder / ("runtime/" + std::string(InstanceChannel::kSocketName));
-    for (QDeadlineTimer deadline(10000); !deadline.hasExpired(); QThread::msleep(50)) {
+  /// Waits until the program listens for later starts in the guard folder (relative to the
+  /// test's folder).
+  bool waitForListener(QProcess& program, const std::string& guardFolder = "runtime") {
+    const std::string socket = folder / (guardFolder + "/" + InstanceChannel::kSocketName);
+    for (QDeadlineTimer deadline(20000); !deadline.hasExpired(); QThread::msleep(20)) {
       struct stat info;
       if (::lstat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) return true;
       if (program.state() != QProcess::Running) return false;
+    }
+    return false;
+  }
+
+  /// Waits until the program holds the lock of its program folder, the last guard a start
+  /// takes, as /proc/locks tells without touching the lock.
+  bool waitForGuards(QProcess& program) {
+    const std::string lock = folder / InstanceLock::kProgramFolderLockName;
+    const std::string pid = std::to_string(program.processId());
+    for (QDeadlineTimer deadline(20000); !deadline.hasExpired(); QThread::msleep(20)) {
+      if (program.state() != QProcess::Running) return false;
+      struct stat info;
+      if (::stat(lock.c_str(), &info) != 0) continue;
+      const std::string inode = ":" + std::to_string(info.st_ino);
+      std::ifstream locks("/proc/locks");
+      // "1: FLOCK  ADVISORY  WRITE 4242 fe:01:1234 0 EOF": the holder, then device and inode.
+      for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, holder, where;
+        fields >> number >> kind >> mode >> access >> holder >> where;
+        if (kind == "FLOCK" && holder == pid && where.size() > inode.size() &&
+            where.compare(where.size() - inode.size(), inode.size(), inode) == 0) {
+          return true;
+        }
+      }
     }
     return false;
   }
@@ -169,8 +195,7 @@ TEST_F(ProgramTest, TheAutomaticRunRenamesJournalsSavesAndEnds) {
   writeSettings(writeEditor(kAppendX), "AfterQuitJustChange=1\nExRunQuit=1\nConfilmNameEdit=1\nInDirectory=1\n");
   for (const char* name : {"a.txt", "b b", "--help", "-x"}) folder.write(std::string("files/") + name, name);
   auto program = start({QString::fromStdString(folder / "files")});
-  ASSERT_TRUE(finishes(*program)) << program->readAllStandardError().toStdString();
-  EXPECT_EQ(program->exitCode(), 0);
+  ASSERT_TRUE(endsWithStatus(*program, 0));
   for (const char* name : {"a.txt", "b b", "--help", "-x"}) {
     EXPECT_EQ(folder.read(std::string("files/") + name + "_x"), name) << name;
   }
@@ -213,8 +238,7 @@ TEST_F(ProgramTest, EveryNameSurvivesEditorsThatKeepOnlyUtf8) {
     for (const std::string& name : names) folder.write("files/" + name, "was " + name);
     writeSettings(writeEditor(c.editor), "AfterQuitJustChange=1\nExRunQuit=1\nConfilmNameEdit=1\nInDirectory=1\n");
     auto program = start({QString::fromStdString(folder / "files")});
-    ASSERT_TRUE(finishes(*program)) << program->readAllStandardError().toStdString();
-    EXPECT_EQ(program->exitCode(), 0);
+    ASSERT_TRUE(endsWithStatus(*program, 0));
     std::set<std::string> expected;
     for (const std::string& name : names) {
       expected.insert(c.renamed(name));
@@ -244,8 +268,7 @@ TEST_F(ProgramTest, StartedOnItsOwnFolderItMovesNoneOfItsOwnFiles) {
   folder.write(".tavisto.lock", "");
   folder.write("mine", "m");
   auto program = start({"."});
-  ASSERT_TRUE(finishes(*program)) << program->readAllStandardError().toStdString();
-  EXPECT_EQ(program->exitCode(), 0);
+  ASSERT_TRUE(endsWithStatus(*program, 0));
   EXPECT_EQ(folder.read("mine_x"), "m");
   EXPECT_TRUE(folder.exists("editor.sh_x"));
   for (const char* own : {"tavisto", "tavisto.ini", "~tmp.txt", "~tmp_old.txt", "~tmp_new.txt", "undo", ".tavisto.lock"}) {
@@ -266,8 +289,7 @@ TEST_F(ProgramTest, ArgumentsThatLookLikeOptionsAreFiles) {
   folder.write("--help", "h");
   folder.write("-platform", "p");
   auto program = start({"--help", "-platform", "missing-file"});
-  ASSERT_TRUE(finishes(*program));
-  EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
+  ASSERT_TRUE(endsWithStatus(*program, 0));
   EXPECT_EQ(folder.read("--help_x"), "h");
   EXPECT_EQ(folder.read("-platform_x"), "p");
 }
@@ -284,8 +306,7 @@ TEST_F(ProgramTest, OnWaylandTheStoredPositionStaysAndTheSizeIsKept) {
                 "[Form]\nMain_Left=300\nMain_Top=200\nMain_Width=600\nMain_Height=450\n");
   folder.write("files/a", "a");
   auto program = start({QString::fromStdString(folder / "files/a")}, "wayland");
-  ASSERT_TRUE(finishes(*program)) << program->readAllStandardError().toStdString();
-  EXPECT_EQ(program->exitCode(), 0);
+  ASSERT_TRUE(endsWithStatus(*program, 0));
   EXPECT_EQ(folder.read("files/a_x"), "a");
   const std::string settings = folder.read("tavisto.ini");
   for (const char* line : {"Main_Left=300\r\n", "Main_Top=200\r\n", "Main_Width=600\r\n", "Main_Height=450\r\n"}) {
@@ -302,7 +323,9 @@ TEST_F(ProgramTest, AFailedRenameKeepsTheProgramUpUntilItIsClosed) {
   folder.write("files/b", "b");
   folder.write("files/b_x", "already there");
   auto program = start({QString::fromStdString(folder / "files/a"), QString::fromStdString(folder / "files/b")}, "xcb");
-  // The run is over once the status line could show its summary; the program must stay up.
+  // The program must stay up after the run. Its quit would follow the run's last row in the
+  // same call, with nothing to wait for in between: 1.5 s after the first row's move bounds
+  // that with room to spare, also under load.
   for (QDeadlineTimer deadline(20000); !folder.exists("files/a_x") && !deadline.hasExpired();) QThread::msleep(50);
   ASSERT_TRUE(folder.exists("files/a_x")) << program->readAllStandardError().toStdString();
   ASSERT_FALSE(program->waitForFinished(1500)) << "the program ended: " << program->readAllStandardError().toStdString();
@@ -315,8 +338,7 @@ TEST_F(ProgramTest, AFailedRenameKeepsTheProgramUpUntilItIsClosed) {
   ASSERT_NE(window, 0u);
   requestWindowClose(window, static_cast<int>(program->processId()));
   qunsetenv("DISPLAY");
-  ASSERT_TRUE(finishes(*program));
-  EXPECT_EQ(program->exitCode(), 0);
+  ASSERT_TRUE(endsWithStatus(*program, 0));
   EXPECT_NE(folder.read("tavisto.ini").find("[Form]"), std::string::npos) << "the close did not save the settings";
 }
 
@@ -329,8 +351,7 @@ TEST_F(ProgramTest, AnEditorThatCannotStartEndsTheStartWithStatusOne) {
   auto program = start({QString::fromStdString(folder / "files/a")}, "xcb");
   // The error box waits for its OK.
   ASSERT_TRUE(closeErrorBox(*program)) << "no error box";
-  ASSERT_TRUE(finishes(*program));
-  EXPECT_EQ(program->exitCode(), 1);
+  ASSERT_TRUE(endsWithStatus(*program, 1));
   const std::string errors = program->readAllStandardError().toStdString();
   EXPECT_NE(errors.find("エディタの起動に失敗しました ("), std::string::npos) << errors;
   EXPECT_EQ(folder.read("tavisto.ini"), before);
@@ -338,15 +359,15 @@ TEST_F(ProgramTest, AnEditorThatCannotStartEndsTheStartWithStatusOne) {
 }
 
 TEST_F(ProgramTest, ASecondCopyHandsItsPathsToTheFirstAsADropAndEnds) {
-  writeSettings(writeEditor(kAppendX), "AfterQuitJustChange=1\nConfilmNameEdit=1\n");
+  // The editor notes every edit file it is started on.
+  writeSettings(writeEditor(std::string("cat \"$1\" >>seen.txt\n") + kAppendX), "AfterQuitJustChange=1\nConfilmNameEdit=1\n");
   auto first = start({});
   ASSERT_TRUE(waitForListener(*first)) << first->readAllStandardError().toStdString();
   folder.write("files/a", "a");
   folder.write("files/b b", "b");
   // Relative paths are taken in the second copy's working folder, not in the first's.
   auto second = start({"a", QString::fromStdString(folder / "files/b b")}, "offscreen", "files");
-  ASSERT_TRUE(finishes(*second, 5000));
-  EXPECT_EQ(second->exitCode(), 0);
+  ASSERT_TRUE(endsWithStatus(*second, 0));
   EXPECT_EQ(second->readAllStandardError().toStdString(), "");
   // The first copy runs the editing cycle of a drop: the editor renames both, the first stays up.
   for (QDeadlineTimer deadline(10000); !folder.exists("files/b b_x") && !deadline.hasExpired();) QThread::msleep(50);
@@ -354,13 +375,17 @@ TEST_F(ProgramTest, ASecondCopyHandsItsPathsToTheFirstAsADropAndEnds) {
   EXPECT_EQ(folder.read("files/b b_x"), "b");
   EXPECT_EQ(first->state(), QProcess::Running);
 
-  // A start without paths hands over nothing to load: the list stays as it is.
-  const std::string editFile = folder.read("~tmp.txt");
+  // A start without paths hands over nothing to load: no cycle comes of it. The first copy
+  // takes hand-overs in their order, so once a later one's cycle is over, the pathless one
+  // has been taken.
   auto third = start({});
-  ASSERT_TRUE(finishes(*third, 5000));
-  EXPECT_EQ(third->exitCode(), 0);
-  QThread::msleep(300);
-  EXPECT_EQ(folder.read("~tmp.txt"), editFile);
+  ASSERT_TRUE(endsWithStatus(*third, 0));
+  folder.write("files/c", "c");
+  auto fourth = start({QString::fromStdString(folder / "files/c")});
+  ASSERT_TRUE(endsWithStatus(*fourth, 0));
+  for (QDeadlineTimer deadline(10000); !folder.exists("files/c_x") && !deadline.hasExpired();) QThread::msleep(50);
+  EXPECT_EQ(folder.read("files/c_x"), "c") << first->readAllStandardError().toStdString();
+  EXPECT_EQ(folder.read("seen.txt"), "a\r\nb b\r\nc\r\n");
   EXPECT_EQ(first->state(), QProcess::Running);
   first->kill();
   first->waitForFinished(5000);
@@ -377,8 +402,7 @@ TEST_F(ProgramTest, PathsHandedOverWhileTheStartsOwnCycleWaitsAreNotLost) {
   ASSERT_EQ(folder.read("seen.txt"), "a\r\n") << first->readAllStandardError().toStdString();
   ASSERT_TRUE(waitForListener(*first));
   auto second = start({QString::fromStdString(folder / "files/b")});
-  ASSERT_TRUE(finishes(*second, 5000));
-  EXPECT_EQ(second->exitCode(), 0);
+  ASSERT_TRUE(endsWithStatus(*second, 0));
   folder.write("release", "");
   for (QDeadlineTimer deadline(10000); folder.read("seen.txt").size() < 6 && !deadline.hasExpired();) QThread::msleep(50);
   EXPECT_EQ(folder.read("seen.txt"), "a\r\nb\r\n") << first->readAllStandardError().toStdString();
@@ -402,8 +426,7 @@ TEST_F(ProgramTest, OnWaylandTheLaunchersTokenGoesToTheWindowAndNoFurther) {
   ASSERT_TRUE(waitForListener(*first)) << first->readAllStandardError().toStdString();
   extraEnvironment.insert("XDG_ACTIVATION_TOKEN", "launcher-token");
   auto second = start({QString::fromStdString(folder / "files/a")}, "wayland");
-  ASSERT_TRUE(finishes(*second, 5000));
-  EXPECT_EQ(second->exitCode(), 0);
+  ASSERT_TRUE(endsWithStatus(*second, 0));
   for (QDeadlineTimer deadline(10000); !folder.exists("env.txt") && !deadline.hasExpired();) QThread::msleep(50);
   EXPECT_EQ(folder.read("seen.txt"), "a\r\n") << first->readAllStandardError().toStdString();
   const std::string editorEnvironment = folder.read("env.txt");
@@ -459,6 +482,7 @@ TEST_F(ProgramTest, TwoCopiesNeverShareAProgramFolderWhateverTheirRuntimeFolders
     std::function<void()> before;        // before the first copy
     std::function<void()> beforeSecond;  // before the second copy
     bool handsOver;                      // the second finds the first's single-instance guard
+    std::string guardFolder;             // where the first copy listens, when it hands over
   };
   // A file, which Qt cannot make into the folder it would make for a missing one.
   // The temporary folder is made anew: an earlier case's copy made the per-user folder in it.
@@ -470,20 +494,21 @@ TEST_F(ProgramTest, TwoCopiesNeverShareAProgramFolderWhateverTheirRuntimeFolders
     extraEnvironment.insert("TMPDIR", QString::fromStdString(folder / "tmp"));
   };
   const Case cases[] = {
-      {"no runtime folder: the per-user temporary folder", unusableRuntime, [] {}, true},
+      {"no runtime folder: the per-user temporary folder", unusableRuntime, [] {}, true,
+       "tmp/tavisto-" + std::to_string(::getuid())},
       {"no runtime folder, a file planted in the temporary folder",
        [&] {
          unusableRuntime();
          folder.write("tmp/tavisto-" + std::to_string(::getuid()), "planted");
        },
-       [] {}, false},
+       [] {}, false, ""},
       {"a runtime folder each", [] {},
        [&] {
          folder.makeFolder("runtime2");
          ::chmod((folder / "runtime2").c_str(), 0700);
          extraEnvironment.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder / "runtime2"));
        },
-       false},
+       false, ""},
   };
   writeSettings(writeEditor("exit 0"), "");
   folder.write("files/a", "a");
@@ -492,18 +517,18 @@ TEST_F(ProgramTest, TwoCopiesNeverShareAProgramFolderWhateverTheirRuntimeFolders
     extraEnvironment = QProcessEnvironment();
     c.before();
     auto first = start({});
-    // The first copy holds its guards once its window is up; give it that moment.
-    QThread::msleep(800);
-    ASSERT_EQ(first->state(), QProcess::Running) << first->readAllStandardError().toStdString();
+    ASSERT_TRUE(waitForGuards(*first)) << first->readAllStandardError().toStdString();
+    // Paths handed over before the first copy listens would be dropped.
+    if (c.handsOver) ASSERT_TRUE(waitForListener(*first, c.guardFolder)) << first->readAllStandardError().toStdString();
     c.beforeSecond();
     auto second = start({QString::fromStdString(folder / "files/a")});
-    ASSERT_TRUE(finishes(*second, 5000));
-    EXPECT_EQ(second->exitCode(), 0);
+    ASSERT_TRUE(endsWithStatus(*second, 0));
     EXPECT_EQ(second->readAllStandardError().toStdString(), "");
-    // Only the first copy may run a cycle, on the paths the second hands over to it; a cycle
-    // that should not come is given the time one would take.
-    for (QDeadlineTimer deadline(c.handsOver ? 5000 : 1000); !folder.exists("~tmp.txt") && !deadline.hasExpired();) {
-      QThread::msleep(50);
+    // Only the first copy may run a cycle, on the paths the second hands over to it. The
+    // second ends on the first's answer, which the first follows with the cycle's edit file at
+    // once: a hand-over that should not have been made shows within a second even under load.
+    for (QDeadlineTimer deadline(c.handsOver ? 20000 : 1000); !folder.exists("~tmp.txt") && !deadline.hasExpired();) {
+      QThread::msleep(20);
     }
     EXPECT_EQ(folder.exists("~tmp.txt"), c.handsOver);
     EXPECT_EQ(first->state(), QProcess::Running);
@@ -521,8 +546,7 @@ TEST_F(ProgramTest, ACopyThatCannotLockItsProgramFolderSaysSoAndTouchesNothing) 
   folder.makeFolder(".tavisto.lock");
   auto program = start({QString::fromStdString(folder / "files/a")}, "xcb");
   ASSERT_TRUE(closeErrorBox(*program)) << "no error box";
-  ASSERT_TRUE(finishes(*program));
-  EXPECT_EQ(program->exitCode(), 1);
+  ASSERT_TRUE(endsWithStatus(*program, 1));
   const std::string errors = program->readAllStandardError().toStdString();
   EXPECT_NE(errors.find("tavisto: プログラムフォルダ " + folder.path() + " をロックできません ("), std::string::npos) << errors;
   EXPECT_EQ(folder.read("files/a"), "a");
@@ -550,8 +574,7 @@ TEST_F(ProgramTest, WhatTheEditorLeavesInPlaceOfTheEditFileIsRefusedAtOnce) {
     folder.write("files/a", "a");
     auto program = start({QString::fromStdString(folder / "files/a")});
     // On the offscreen platform no box is shown: the start ends with the message.
-    ASSERT_TRUE(finishes(*program, 10000));
-    EXPECT_EQ(program->exitCode(), 1);
+    ASSERT_TRUE(endsWithStatus(*program, 1));
     const std::string errors = program->readAllStandardError().toStdString();
     EXPECT_NE(errors.find(std::string("tavisto: ") + c.error), std::string::npos) << errors;
     EXPECT_EQ(folder.read("files/a"), "a");
@@ -637,15 +660,23 @@ TEST_F(ProgramTest, OnAPlatformThatShowsNothingAQuestionSaysWhatItAskedAndTakesC
     folder.write("files/a", "a");
     folder.write("files/b", "b");
     auto program = start({QString::fromStdString(folder / "files/a"), QString::fromStdString(folder / "files/b")});
-    const std::string errors = waitForError(*program, c.asked, 10000);
+    const std::string errors = waitForError(*program, c.asked, 20000);
     EXPECT_NE(errors.find(c.asked), std::string::npos) << errors;
     EXPECT_NE(errors.find("Cancel"), std::string::npos) << errors;
-    // Cancel keeps the program up, and nothing is renamed.
-    EXPECT_FALSE(program->waitForFinished(500));
+    // Cancel keeps the program up, and nothing is renamed: it still takes paths handed over,
+    // and asks again for their cycle.
+    ASSERT_TRUE(waitForListener(*program)) << errors;
+    folder.write("files/c", "c");
+    auto second = start({QString::fromStdString(folder / "files/c")});
+    ASSERT_TRUE(endsWithStatus(*second, 0));
+    const std::string again = waitForError(*program, c.asked, 20000);
+    EXPECT_NE(again.find(c.asked), std::string::npos) << "the program did not take the hand-over: " << again;
+    EXPECT_EQ(program->state(), QProcess::Running);
     program->kill();
     program->waitForFinished(5000);
     EXPECT_EQ(folder.read("files/a"), "a");
     EXPECT_EQ(folder.read("files/b"), "b");
+    EXPECT_EQ(folder.read("files/c"), "c");
     EXPECT_FALSE(folder.exists("files/a_x"));
   }
 }
@@ -656,8 +687,7 @@ TEST_F(ProgramTest, ALinkInPlaceOfTheEditFileIsReplacedNotFollowed) {
   ASSERT_EQ(::symlink((folder / "target").c_str(), (folder / "~tmp.txt").c_str()), 0);
   folder.write("files/a", "a");
   auto program = start({QString::fromStdString(folder / "files/a")});
-  ASSERT_TRUE(finishes(*program)) << program->readAllStandardError().toStdString();
-  EXPECT_EQ(program->exitCode(), 0);
+  ASSERT_TRUE(endsWithStatus(*program, 0));
   EXPECT_EQ(folder.read("target"), "kept");
   EXPECT_EQ(folder.read("files/a_x"), "a");
   struct stat info;

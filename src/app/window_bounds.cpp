@@ -21,12 +21,16 @@ bool positionsCount() { return QGuiApplication::platformName() != QLatin1String(
 
 WindowBounds::WindowBounds(QWidget& window) : QObject(&window), m_window(window) {
   m_window.installEventFilter(this);
+  m_settle.setSingleShot(true);
+  m_settle.setInterval(kSettleMs);
+  connect(&m_settle, &QTimer::timeout, this, &WindowBounds::takeSettled);
 }
 
 void WindowBounds::place(const QRect& outer, std::function<void()> whenSized) {
   m_normal = outer;
   m_partHeight = -1;
   m_sized = false;
+  m_settle.stop();
   m_whenSized = std::move(whenSized);
   if (positionsCount()) m_window.move(outer.topLeft());
   m_window.resize(outer.size());
@@ -76,11 +80,15 @@ bool WindowBounds::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::Resize:
         update();
         break;
+      case QEvent::WindowStateChange:
+        // What moved the window just before was the new state's doing, not the user's.
+        m_settle.stop();
+        break;
       default:
         break;
     }
   } else if (watched == m_part) {
-    if (event->type() == QEvent::Resize && m_sized && isShownNormal()) m_partHeight = m_part->height();
+    if (event->type() == QEvent::Resize && m_sized && isShownNormal()) m_settle.start();
   } else if (event->type() == QEvent::Expose) {
     noteShownAgain();
     update();
@@ -106,12 +114,18 @@ void WindowBounds::noteShownAgain() {
 void WindowBounds::update() {
   if (!isShownNormal()) return;
   if (m_sized) {
-    m_normal = outerNow();
+    m_settle.start();
     return;
   }
   // On the screen in the normal state, the window manager has framed the window (or there
   // is no frame): the frame's size is known now.
   giveStoredSize();
+}
+
+void WindowBounds::takeSettled() {
+  if (!m_sized || !isShownNormal()) return;
+  m_normal = outerNow();
+  if (!m_part.isNull()) m_partHeight = m_part->height();
 }
 
 void WindowBounds::giveStoredSize() {
@@ -123,6 +137,9 @@ void WindowBounds::giveStoredSize() {
   if (positionsCount() && frame.topLeft() != m_normal.topLeft()) m_window.move(m_normal.topLeft());
   if (inner.size() != size) m_window.resize(size);
   if (m_whenSized) m_whenSized();
+  // The part's height as the layout was just put back is its normal one until a later one
+  // holds still: the window may change its state at once.
+  if (!m_part.isNull() && m_partHeight < 0) m_partHeight = m_part->height();
 }
 
 }  // namespace tavisto

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
 #include <functional>
 
 class QWidget;
@@ -15,12 +16,20 @@ namespace tavisto {
 /// object gives the window its stored outer size once the frame is known and remembers the
 /// outer bounds the window last had in its normal state.
 ///
+/// A window manager's minimise or maximise animation moves and resizes the window while it
+/// still reads as normal: bounds are taken as the normal ones only once they have held still
+/// for kSettleMs, and a change of state drops those not yet taken.
+///
 /// On Qt's native Wayland platform a program can neither place its window nor learn where it
 /// is: there the position is never applied, and the position given to place() is the one
 /// reported back, so that the last position of an X11 session stays in the settings file; the
 /// size is kept as everywhere. (Under Xwayland, Qt's xcb platform, positions count as on X11.)
 class WindowBounds : public QObject {
  public:
+  /// How long the bounds of a normal window must hold still to be taken: longer than a window
+  /// manager's animation, whose steps each restart the wait.
+  static constexpr int kSettleMs = 500;
+
   /// Watches the window, whose child this object becomes.
   explicit WindowBounds(QWidget& window);
 
@@ -55,6 +64,7 @@ class WindowBounds : public QObject {
   bool isShownNormal() const;
   QRect outerNow() const;
   void update();
+  void takeSettled();
   void noteShownAgain();
   void giveStoredSize();
 
@@ -68,6 +78,7 @@ class WindowBounds : public QObject {
   // shown it again, even where the state's change never reached the window.
   bool m_hiddenWhileMinimised = false;
   std::function<void()> m_whenSized;
+  QTimer m_settle;  // runs from the last move or resize of the normal window until it is taken
 };
 
 }  // namespace tavisto

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/testing/program_status.h"
 #include "platform/instance_channel.h"
 #include "platform/testing/display_variable.h"
 #include "platform/testing/private_x_server.h"
@@ -106,16 +107,15 @@ class WindowManagerTest : public ::testing::Test {
   }
 
   /// Starts a second copy on the server with the arguments, as a launcher does (with the
-  /// startup id), and waits for it to end; its exit status, or -1 when it did not end.
-  int startSecondCopy(const QStringList& arguments, const QString& startupId) {
+  /// startup id); whether it ends with status 0.
+  ::testing::AssertionResult secondCopyEnds(const QStringList& arguments, const QString& startupId) {
     QProcess second;
     QProcessEnvironment environment = m_program->processEnvironment();
     environment.insert("DESKTOP_STARTUP_ID", startupId);
     second.setProcessEnvironment(environment);
     second.setWorkingDirectory(QString::fromStdString(folder.path()));
     second.start(QString::fromStdString(folder / "tavisto"), arguments);
-    if (!second.waitForFinished(5000) || second.exitStatus() != QProcess::NormalExit) return -1;
-    return second.exitCode();
+    return endsWithStatus(second, 0);
   }
 
   /// The window the window manager has made the active one.
@@ -133,10 +133,9 @@ class WindowManagerTest : public ::testing::Test {
   /// geometry lines that it saved.
   std::string closeAndReadBounds() {
     requestWindowClose(m_window, pid());
-    const bool ended = m_program->waitForFinished(10000) && m_program->exitStatus() == QProcess::NormalExit &&
-                       m_program->exitCode() == 0;
+    const ::testing::AssertionResult ended = endsWithStatus(*m_program, 0);
     m_program.reset();
-    if (!ended) return "the program did not end";
+    if (!ended) return ended.message();
     return boundsLines(folder.read("tavisto.ini"));
   }
 
@@ -322,7 +321,7 @@ TEST_F(WindowManagerTest, ASecondStartBringsTheMinimisedWindowBackWithItsPaths) 
 
   StartupMessages launcher;
   ASSERT_TRUE(launcher.watching());
-  EXPECT_EQ(startSecondCopy({"handed.txt"}, "launcher-42_TIME7"), 0);
+  EXPECT_TRUE(secondCopyEnds({"handed.txt"}, "launcher-42_TIME7"));
   EXPECT_EQ(launcher.next(), "remove: ID=launcher-42_TIME7");
   EXPECT_TRUE(waitUntil([&] { return isShownNormally() && activeWindow() == m_window; }))
       << "iconic " << isIconic() << ", active window " << activeWindow() << ", ours " << m_window;

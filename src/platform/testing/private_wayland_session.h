@@ -16,8 +16,8 @@ namespace tavisto {
 
 /// A Wayland session of the test's own: a headless weston and a session bus (dbus-daemon),
 /// both in a private runtime folder (mode 0700); or the bus alone. While the object lives,
-/// XDG_RUNTIME_DIR, WAYLAND_DISPLAY and DBUS_SESSION_BUS_ADDRESS name them; the old values
-/// come back after. whyNot() is empty when all run, else it says what could not start (the
+/// XDG_RUNTIME_DIR, WAYLAND_DISPLAY and DBUS_SESSION_BUS_ADDRESS name them (and Qt's clients
+/// started meanwhile use no EGL); the old values come back after. whyNot() is empty when all run, else it says what could not start (the
 /// test then skips). Each start waits at most five seconds; all end with the object.
 class PrivateWaylandSession {
  public:
@@ -35,6 +35,10 @@ class PrivateWaylandSession {
         return;
       }
       m_display.emplace("WAYLAND_DISPLAY", "wayland-tavisto");
+      // Qt's clients draw their widgets in shared memory and need no EGL. Kept out, Mesa's EGL
+      // driver leaves none of the blocks that it leaks and unloads at exit, which the leak
+      // sanitizer can neither attribute nor suppress and so reports as the program's own.
+      m_bufferIntegration.emplace("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
     }
     const std::string bus = m_runtime / "bus";
     m_whyNot = start(m_bus, "dbus-daemon",
@@ -45,6 +49,7 @@ class PrivateWaylandSession {
   }
   ~PrivateWaylandSession() {
     m_busAddress.reset();
+    m_bufferIntegration.reset();
     m_display.reset();
     for (ChildProcess* process : {m_bus.get(), m_compositor.get()}) {
       if (process == nullptr || process->hasEnded()) continue;
@@ -83,6 +88,7 @@ class PrivateWaylandSession {
   TempFolder m_runtime;
   std::optional<EnvironmentVariable> m_runtimeVariable;
   std::optional<EnvironmentVariable> m_display;
+  std::optional<EnvironmentVariable> m_bufferIntegration;
   std::optional<EnvironmentVariable> m_busAddress;
   std::unique_ptr<ChildProcess> m_compositor;
   std::unique_ptr<ChildProcess> m_bus;
