@@ -519,7 +519,9 @@ TEST_F(ProgramTest, TwoCopiesNeverShareAProgramFolderWhateverTheirRuntimeFolders
     auto first = start({});
     ASSERT_TRUE(waitForGuards(*first)) << first->readAllStandardError().toStdString();
     // Paths handed over before the first copy listens would be dropped.
-    if (c.handsOver) ASSERT_TRUE(waitForListener(*first, c.guardFolder)) << first->readAllStandardError().toStdString();
+    if (c.handsOver) {
+      ASSERT_TRUE(waitForListener(*first, c.guardFolder)) << first->readAllStandardError().toStdString();
+    }
     c.beforeSecond();
     auto second = start({QString::fromStdString(folder / "files/a")});
     ASSERT_TRUE(endsWithStatus(*second, 0));

@@ -56,9 +56,10 @@ class WindowManagerTest : public ::testing::Test {
  protected:
   static constexpr const char* kBounds = "Main_Left=120 Main_Top=90 Main_Width=600 Main_Height=420";
   const QRect kOuter{120, 90, 600, 420};
+  const QRect kScreen{0, 0, 1280, 1024};  // the server's screen
 
   void SetUp() override {
-    m_server = std::make_unique<PrivateXServer>("1280x1024x24");
+    m_server = std::make_unique<PrivateXServer>("1280x1024x24");  // kScreen
     if (m_server->name().empty()) GTEST_SKIP() << "needs Xvfb (scripts/setup-packages)";
     m_display.emplace(m_server->name().c_str());
     m_x = xcb_connect(m_server->name().c_str(), nullptr);
@@ -176,6 +177,19 @@ class WindowManagerTest : public ::testing::Test {
 
   bool isAt(const QRect& outer) { return outerBounds() == outer; }
 
+  /// Where the window is and in which state, for a failure's message.
+  std::string whereItIs() {
+    const QRect frame = outerBounds().value_or(QRect());
+    std::ostringstream text;
+    text << "the frame is at " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+         << (isMaximised() ? ", maximised" : "") << (isIconic() ? ", minimised" : "");
+    return text.str();
+  }
+
+  /// Maximised and already filling the screen: the window manager marks the state before it
+  /// moves the frame, and a click meant for the title bar would land in the window meanwhile.
+  bool fillsTheScreen() { return isMaximised() && isAt(kScreen); }
+
   bool isMaximised() {
     const std::vector<uint32_t> states = property("_NET_WM_STATE", XCB_ATOM_ATOM);
     const auto has = [&](xcb_atom_t state) { return std::find(states.begin(), states.end(), state) != states.end(); };
@@ -243,9 +257,7 @@ TEST_F(WindowManagerTest, FiveStartsAndClosesKeepTheBoundsAndTheSplitter) {
       SCOPED_TRACE((underOpenbox ? "under openbox, start " : "without a window manager, start ") +
                    std::to_string(run));
       start();
-      EXPECT_TRUE(waitUntil([&] { return isAt(kOuter); }))
-          << "the frame is at " << outerBounds().value_or(QRect()).x() << "," << outerBounds().value_or(QRect()).y()
-          << " " << outerBounds().value_or(QRect()).width() << "x" << outerBounds().value_or(QRect()).height();
+      EXPECT_TRUE(waitUntil([&] { return isAt(kOuter); })) << whereItIs();
       EXPECT_EQ(closeAndReadBounds(), std::string(kBounds) + " SPL_Main_Horizontal=200");
     }
   }
@@ -256,21 +268,21 @@ TEST_F(WindowManagerTest, AMaximisedWindowKeepsItsNormalBoundsAndSplitter) {
   if (!why.empty()) GTEST_SKIP() << why;
   // Maximised by the user, then closed.
   start();
-  ASSERT_TRUE(waitUntil([&] { return isAt(kOuter); }));
+  ASSERT_TRUE(waitUntil([&] { return isAt(kOuter); })) << whereItIs();
   doubleClickTitleBar();
-  ASSERT_TRUE(waitUntil([&] { return isMaximised(); }));
+  ASSERT_TRUE(waitUntil([&] { return isMaximised(); })) << whereItIs();
   EXPECT_EQ(closeAndReadBounds(), std::string("WindowState=1 ") + kBounds + " SPL_Main_Horizontal=200");
 
   // Started maximised and closed so.
   start();
-  ASSERT_TRUE(waitUntil([&] { return isMaximised(); }));
+  ASSERT_TRUE(waitUntil([&] { return isMaximised(); })) << whereItIs();
   EXPECT_EQ(closeAndReadBounds(), std::string("WindowState=1 ") + kBounds + " SPL_Main_Horizontal=200");
 
   // Started maximised and restored by the user: the normal bounds are those stored.
   start();
-  ASSERT_TRUE(waitUntil([&] { return isMaximised(); }));
+  ASSERT_TRUE(waitUntil([&] { return fillsTheScreen(); })) << whereItIs();
   doubleClickTitleBar();
-  EXPECT_TRUE(waitUntil([&] { return !isMaximised() && isAt(kOuter); }));
+  EXPECT_TRUE(waitUntil([&] { return !isMaximised() && isAt(kOuter); })) << whereItIs();
   EXPECT_EQ(closeAndReadBounds(), std::string(kBounds) + " SPL_Main_Horizontal=200");
 }
 
@@ -279,7 +291,7 @@ TEST_F(WindowManagerTest, AMinimisedWindowKeepsItsNormalBoundsAndSplitter) {
   if (!why.empty()) GTEST_SKIP() << why;
   // Minimised from the outside (as a taskbar does), then closed.
   start();
-  ASSERT_TRUE(waitUntil([&] { return isAt(kOuter); }));
+  ASSERT_TRUE(waitUntil([&] { return isAt(kOuter); })) << whereItIs();
   xdotool({"windowminimize", QString::number(m_window)});
   ASSERT_TRUE(waitUntil([&] { return isIconic(); }));
   EXPECT_EQ(closeAndReadBounds(), std::string("WindowState=2 ") + kBounds + " SPL_Main_Horizontal=200");
@@ -314,7 +326,7 @@ TEST_F(WindowManagerTest, ASecondStartBringsTheMinimisedWindowBackWithItsPaths) 
   folder.write("tavisto.ini", folder.read("tavisto.ini") + "[BasicSetting]\nEditorPath_Item0=\"" + (folder / "editor.sh") + "\"\n");
   folder.write("handed.txt", "h");
   start();
-  ASSERT_TRUE(waitUntil([&] { return isAt(kOuter); }));
+  ASSERT_TRUE(waitUntil([&] { return isAt(kOuter); })) << whereItIs();
   xdotool({"windowminimize", QString::number(m_window)});
   ASSERT_TRUE(waitUntil([&] { return isIconic(); }));
   ASSERT_TRUE(waitUntil([&] { return folder.exists("runtime/" + std::string(InstanceChannel::kSocketName)); }));
