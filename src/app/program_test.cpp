@@ -77,9 +77,10 @@ class ProgramTest : public ::testing::Test {
   }
 
   /// Clicks the error box of a program started on the X server away, as the user does, again
-  /// while it stays (a request that comes as the box is being shown can be lost); false when
-  /// no box came up or it would not go.
-  static bool closeErrorBox(QProcess& program) {
+  /// while the program runs (a request that comes as the box is being shown can be lost).
+  /// Succeeds once a box came up and the program ended; else the failure says which did not
+  /// happen, and what the program wrote on standard error.
+  static ::testing::AssertionResult closeErrorBox(QProcess& program) {
     const QByteArray display = qgetenv("TAVISTO_TEST_DISPLAY");
     const QString pid = QString::number(program.processId());
     QProcessEnvironment withDisplay = QProcessEnvironment::systemEnvironment();
@@ -98,10 +99,11 @@ class ProgramTest : public ::testing::Test {
       return QString();
     };
     bool clicked = false;
-    for (QDeadlineTimer deadline(10000); !deadline.hasExpired(); QThread::msleep(100)) {
+    // A start under the sanitizers on a loaded machine takes seconds before its box shows.
+    for (QDeadlineTimer deadline(30000); !deadline.hasExpired();) {
       const QString box = findBox();
       if (box.isEmpty()) {
-        if (clicked) return true;
+        if (program.waitForFinished(100)) break;
         continue;
       }
       // The user's click is a close request to the box.
@@ -109,9 +111,14 @@ class ProgramTest : public ::testing::Test {
       requestWindowClose(box.toUInt(), static_cast<int>(program.processId()));
       qunsetenv("DISPLAY");
       clicked = true;
-      QThread::msleep(400);
+      // The box's end is the program's: its end, not the box's absence (which a search can miss
+      // while other windows come and go), tells that the click was taken.
+      if (program.waitForFinished(2000)) break;
     }
-    return false;
+    if (clicked && program.state() == QProcess::NotRunning) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << (clicked ? "the program did not end on its error box's close"
+                                                     : "no error box came up")
+                                         << "; the program's standard error:\n" << unreadStandardError(program);
   }
 
   /// Waits until the program has written text to its standard error; all it wrote.
@@ -350,7 +357,7 @@ TEST_F(ProgramTest, AnEditorThatCannotStartEndsTheStartWithStatusOne) {
   folder.write("files/a", "a");
   auto program = start({QString::fromStdString(folder / "files/a")}, "xcb");
   // The error box waits for its OK.
-  ASSERT_TRUE(closeErrorBox(*program)) << "no error box";
+  ASSERT_TRUE(closeErrorBox(*program));
   ASSERT_TRUE(endsWithStatus(*program, 1));
   const std::string errors = program->readAllStandardError().toStdString();
   EXPECT_NE(errors.find("エディタの起動に失敗しました ("), std::string::npos) << errors;
@@ -547,7 +554,7 @@ TEST_F(ProgramTest, ACopyThatCannotLockItsProgramFolderSaysSoAndTouchesNothing) 
   folder.write("files/a", "a");
   folder.makeFolder(".tavisto.lock");
   auto program = start({QString::fromStdString(folder / "files/a")}, "xcb");
-  ASSERT_TRUE(closeErrorBox(*program)) << "no error box";
+  ASSERT_TRUE(closeErrorBox(*program));
   ASSERT_TRUE(endsWithStatus(*program, 1));
   const std::string errors = program->readAllStandardError().toStdString();
   EXPECT_NE(errors.find("tavisto: プログラムフォルダ " + folder.path() + " をロックできません ("), std::string::npos) << errors;
