@@ -47,7 +47,6 @@ int run(int argc, char* argv[]) {
   }
   static tavisto::InstanceLock folderGuard;
   const tavisto::InstanceLock::Result folderLock = folderGuard.lockProgramFolder(tavisto::programFolder());
-  if (folderLock == tavisto::InstanceLock::Result::HeldElsewhere) return 0;
 
   // Every argument is a path, never an option of ours or of Qt's: Qt sees only the program name.
   std::vector<std::string> paths(argv + 1, argv + argc);
@@ -56,6 +55,13 @@ int run(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("Tavisto"));
   // The user's language, as the locale's settings (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) give it.
   tavisto::installTranslations(application, QLocale::system());
+  // Another copy that could not be handed the paths (another login's, or one whose
+  // single-instance guard could not be had either) uses the program folder: nothing is touched.
+  if (folderLock == tavisto::InstanceLock::Result::HeldElsewhere) {
+    const std::string text =
+        QCoreApplication::translate("Program", "プログラムフォルダ %1 は別の Tavisto が使用中です").toStdString();
+    return failStart(nullptr, tavisto::fillText(text, {tavisto::programFolder()}));
+  }
   if (folderLock == tavisto::InstanceLock::Result::Unavailable) {
     const std::string text =
         QCoreApplication::translate("Program", "プログラムフォルダ %1 をロックできません (%2)").toStdString();

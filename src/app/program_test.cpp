@@ -531,13 +531,17 @@ TEST_F(ProgramTest, TwoCopiesNeverShareAProgramFolderWhateverTheirRuntimeFolders
     }
     c.beforeSecond();
     auto second = start({QString::fromStdString(folder / "files/a")});
-    ASSERT_TRUE(endsWithStatus(*second, 0));
-    EXPECT_EQ(second->readAllStandardError().toStdString(), "");
-    // Only the first copy may run a cycle, on the paths the second hands over to it. The
-    // second ends on the first's answer, which the first follows with the cycle's edit file at
-    // once: a hand-over that should not have been made shows within a second even under load.
-    for (QDeadlineTimer deadline(c.handsOver ? 20000 : 1000); !folder.exists("~tmp.txt") && !deadline.hasExpired();) {
-      QThread::msleep(20);
+    // Only the first copy may run a cycle, on the paths the second hands over to it. A second
+    // copy that cannot hand them over says that the folder is in use and ends with status 1,
+    // without a hand-over.
+    ASSERT_TRUE(endsWithStatus(*second, c.handsOver ? 0 : 1));
+    const std::string errors = second->readAllStandardError().toStdString();
+    if (c.handsOver) {
+      EXPECT_EQ(errors, "");
+      for (QDeadlineTimer deadline(20000); !folder.exists("~tmp.txt") && !deadline.hasExpired();) QThread::msleep(20);
+    } else {
+      EXPECT_NE(errors.find("tavisto: プログラムフォルダ " + folder.path()), std::string::npos) << errors;
+      EXPECT_NE(errors.find(" は別の Tavisto が使用中です\n"), std::string::npos) << errors;
     }
     EXPECT_EQ(folder.exists("~tmp.txt"), c.handsOver);
     EXPECT_EQ(first->state(), QProcess::Running);

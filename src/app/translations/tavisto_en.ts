@@ -158,6 +158,10 @@ Settings file: %4</translation>
         <source>プログラムフォルダ %1 をロックできません (%2)</source>
         <translation>Cannot lock the program folder %1 (%2)</translation>
     </message>
+    <message>
+        <source>プログラムフォルダ %1 は別の Tavisto が使用中です</source>
+        <translation>Another copy of Tavisto is using the program folder %1</translation>
+    </message>
 </context>
 <context>
     <name>RenameRun</name>
