@@ -1,10 +1,32 @@
 #include "app/entry_grid.h"
 
+#include <QFocusEvent>
 #include <QMetaObject>
+#include <QStyledItemDelegate>
 
 namespace tavisto {
 
-EntryGrid::EntryGrid(QWidget* parent) : QTableView(parent) {}
+namespace {
+
+// The cells' delegate. A cell editor stays open while the menu bar has the focus (the user
+// goes through the menus with Alt and the keyboard), so that the menu bar gives the focus
+// back to it when the menus close; any other loss of the focus closes it as usual.
+class CellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  bool eventFilter(QObject* editor, QEvent* event) override {
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() == Qt::MenuBarFocusReason) {
+      return false;
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
+  }
+};
+
+}  // namespace
+
+EntryGrid::EntryGrid(QWidget* parent) : QTableView(parent) { setItemDelegate(new CellDelegate(this)); }
 
 void EntryGrid::commitOpenEditor() {
   if (state() != EditingState) return;

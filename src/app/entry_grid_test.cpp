@@ -82,5 +82,38 @@ TEST_F(EntryGridTest, TheCurrentCellHasItsEditorAgainAfterACommandShowingTheCell
   EXPECT_EQ(cell(0, 3), "again.txt");
 }
 
+// The user types in a cell, goes into a menu with Alt and its letter, which takes the keys,
+// and out of it again: the keys go on to the cell, whether an item was chosen (which writes the
+// cell first) or the menu was left with Escape.
+TEST_F(EntryGridTest, AfterAMenuTheKeysGoOnToTheCell) {
+  struct Case {
+    const char* name;
+    std::function<void()> useMenu;
+  };
+  const Case cases[] = {
+      // 実行(&R), then 次の問題行へ(&N), which leaves the list as it is.
+      {"an item chosen", [this] { chooseFromMenu(QApplication::focusWidget(), Qt::Key_R, Qt::Key_N); }},
+      {"the menu left with Escape",
+       [this] {
+         ASSERT_NO_FATAL_FAILURE(openMenu(QApplication::focusWidget(), Qt::Key_R));
+         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);  // closes the menu
+         press(Qt::Key_Escape);                                               // leaves the menu bar
+         menuClosed();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(typeNewNameWithoutEnter("typed"), nullptr) << "F2 opened no cell editor";
+    c.useMenu();
+    ASSERT_TRUE(settleUntil([this] { return focusedCellEditor() != nullptr; })) << "the focus is on " << focusName();
+    press(Qt::Key_End);
+    QTest::keyClicks(QApplication::focusWidget(), ".txt");
+    press(Qt::Key_Return);
+    settle();
+    EXPECT_EQ(cell(0, 3), "typed.txt");
+    EXPECT_TRUE(errors.empty());
+  }
+}
+
 }  // namespace
 }  // namespace tavisto
