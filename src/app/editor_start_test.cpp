@@ -35,12 +35,14 @@ TEST_F(WindowWhileTheEditorStarts, KeysAreHandledAndTheEditorsEndEndsTheWait) {
   folder.write("a", "a");
 
   // The user types into the editor path box while the editor starts (the status line says
-  // so), and the window takes the keys at once; then the editor may end.
+  // so), and the window takes the keys at once; then the editor may end. Should the wait for
+  // its window be over without the keys, it ends all the same.
   QComboBox* box = window->editorPathBox();
   QString textAfterKeys;
   bool focusInBox = false;
   QTimer keys;
   QObject::connect(&keys, &QTimer::timeout, window.get(), [&] {
+    if (window->statusText() == "エディタの終了を待機中...") folder.write("go", "");
     if (!textAfterKeys.isEmpty() || window->statusText() != "エディタを起動中...") return;
     // The user reaches the box by its label's letter, Alt+A, and types.
     if (QApplication::focusWidget() == nullptr) return;
