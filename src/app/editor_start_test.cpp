@@ -12,6 +12,7 @@
 
 #include "app/testing/window_fixture.h"
 #include "core/entry_list.h"
+#include "editor/editor_control.h"
 #include "platform/testing/display_variable.h"
 #include "platform/testing/private_wayland_session.h"
 #include "platform/testing/process_state.h"
@@ -25,22 +26,31 @@ TEST_F(WindowWhileTheEditorStarts, KeysAreHandledAndTheEditorsEndEndsTheWait) {
   const char* display = DisplayVariable::testDisplay();
   if (display == nullptr) GTEST_SKIP() << "needs the X server that ./test starts (TAVISTO_TEST_DISPLAY)";
   DisplayVariable useDisplay(display);
-  const std::string editor = writeEditor("windowless", "sleep 1\nsed -i 's/^a/b/' \"$1\"");
+  // An editor that shows no window and ends once the test has handed it the go file (after a
+  // minute without it, all the same).
+  const std::string go = folder / "go";
+  const std::string editor = writeEditor(
+      "windowless", "for i in $(seq 1200); do [ -e '" + go + "' ] && break; sleep 0.05; done\nsed -i 's/^a/b/' \"$1\"");
   start("[BasicSetting]\nEditorPath_Item0=\"" + editor + "\"\n");
   folder.write("a", "a");
 
   // The user types into the editor path box while the editor starts (the status line says
-  // so), and the window takes the keys at once.
+  // so), and the window takes the keys at once; then the editor may end. Should the wait for
+  // its window be over without the keys, it ends all the same.
   QComboBox* box = window->editorPathBox();
   QString textAfterKeys;
+  bool focusInBox = false;
   QTimer keys;
   QObject::connect(&keys, &QTimer::timeout, window.get(), [&] {
+    if (window->statusText() == "エディタの終了を待機中...") folder.write("go", "");
     if (!textAfterKeys.isEmpty() || window->statusText() != "エディタを起動中...") return;
     // The user reaches the box by its label's letter, Alt+A, and types.
     if (QApplication::focusWidget() == nullptr) return;
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+    press(Qt::ALT | Qt::Key_A);
+    focusInBox = focusIsInEditorPathBox();
     QTest::keyClicks(QApplication::focusWidget(), "zz");
     textAfterKeys = box->currentText();
+    folder.write("go", "");
   });
   keys.start(50);
   QElapsedTimer clock;
@@ -48,10 +58,12 @@ TEST_F(WindowWhileTheEditorStarts, KeysAreHandledAndTheEditorsEndEndsTheWait) {
   session->runCommandLineCycle({folder / "a"});
   keys.stop();
 
+  EXPECT_TRUE(focusInBox) << "Alt+A did not reach the editor path box";
   EXPECT_TRUE(textAfterKeys.endsWith("zz")) << "no key was handled while the editor started: "
                                             << textAfterKeys.toStdString();
-  // The editor's end ended the wait, long before its time was up.
-  EXPECT_LT(clock.elapsed(), 4000);
+  // The editor's end ended the wait for its window: a wait that missed it would have lasted
+  // its whole time.
+  EXPECT_LT(clock.elapsed(), EditorControl::kReadyMilliseconds);
   EXPECT_EQ(session->entries().cell(FILE_NAME_AFTER, 1), "b");
   EXPECT_TRUE(errors.empty());
 }
@@ -89,7 +101,8 @@ TEST_F(WindowWhileTheEditorStarts, OnWaylandNoWaitForAWindowAndTheCloseQuitsTheE
     if (!folder.exists("~tmp.txt.ready")) return;
     if (textAfterKeys.isEmpty()) {
       if (QApplication::focusWidget() == nullptr) return;
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+      press(Qt::ALT | Qt::Key_A);
+      EXPECT_TRUE(focusIsInEditorPathBox());
       QTest::keyClicks(QApplication::focusWidget(), "zz");
       textAfterKeys = box->currentText();
       return;
@@ -104,7 +117,8 @@ TEST_F(WindowWhileTheEditorStarts, OnWaylandNoWaitForAWindowAndTheCloseQuitsTheE
   user.stop();
 
   EXPECT_GE(untilEndWait, 0);
-  EXPECT_LT(untilEndWait, 2000) << "the cycle waited for an X11 window";
+  // A wait for an X11 window, which this editor never shows, would have lasted its whole time.
+  EXPECT_LT(untilEndWait, EditorControl::kReadyMilliseconds) << "the cycle waited for an X11 window";
   EXPECT_TRUE(textAfterKeys.endsWith("zz")) << "no key was handled while the editor ran";
   ASSERT_TRUE(closed);
   const int pid = std::stoi(folder.read("~tmp.txt.ready"));

@@ -1,10 +1,47 @@
 #include "app/entry_grid.h"
 
+#include <QFocusEvent>
 #include <QMetaObject>
+#include <QStyledItemDelegate>
 
 namespace tavisto {
 
-EntryGrid::EntryGrid(QWidget* parent) : QTableView(parent) {}
+namespace {
+
+// The editor's property that holds the cell text it was last given.
+constexpr const char* kGivenText = "tavistoGivenText";
+
+// The cells' delegate, which keeps what the user types in an open cell editor.
+class CellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  // An open editor is given the cell's text when it opens and again only when that text has
+  // changed: a change of the cell's tint or tip (the check's marks) leaves what the user has
+  // typed alone.
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    const QVariant text = index.data(Qt::EditRole);
+    const QVariant given = editor->property(kGivenText);
+    if (given.isValid() && given == text) return;
+    editor->setProperty(kGivenText, text);
+    QStyledItemDelegate::setEditorData(editor, index);
+  }
+
+ protected:
+  // A cell editor stays open while the menu bar has the focus (the user goes through the
+  // menus with Alt and the keyboard), so that the menu bar gives the focus back to it when
+  // the menus close; any other loss of the focus closes it as usual.
+  bool eventFilter(QObject* editor, QEvent* event) override {
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() == Qt::MenuBarFocusReason) {
+      return false;
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
+  }
+};
+
+}  // namespace
+
+EntryGrid::EntryGrid(QWidget* parent) : QTableView(parent) { setItemDelegate(new CellDelegate(this)); }
 
 void EntryGrid::commitOpenEditor() {
   if (state() != EditingState) return;

@@ -5,7 +5,8 @@
 namespace tavisto {
 
 /// The grid over the entry list. A command reads the cells at the moment it runs, so before
-/// it runs, the text typed into an open cell editor is written to its cell.
+/// it runs, the text typed into an open cell editor is written to its cell. Until then an open
+/// editor keeps what was typed, while the menus are used and while the cell's marks change.
 class EntryGrid : public QTableView {
   Q_OBJECT
 

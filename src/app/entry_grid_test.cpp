@@ -1,9 +1,11 @@
 #include "app/entry_grid.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "app/testing/window_fixture.h"
@@ -80,6 +82,72 @@ TEST_F(EntryGridTest, TheCurrentCellHasItsEditorAgainAfterACommandShowingTheCell
   QTest::keyClick(reopened, Qt::Key_Return);
   settle();  // Enter commits from the event loop
   EXPECT_EQ(cell(0, 3), "again.txt");
+}
+
+// The user presses F10 in the middle of a new name and types on: the check that the option
+// starts anew does not take back the letters typed while it runs.
+TEST_F(EntryGridTest, TheCheckDoesNotTakeBackLettersTypedWhileItRuns) {
+  const std::string editor = writeEditor("editor.sh", "exit 0");
+  start("[BasicSetting]\nEditorPath_Item0=\"" + editor + "\"\n");
+  folder.write("old.txt", "content");
+  session->runCommandLineCycle({folder / "old.txt"});
+  auto checking = [this] { return window->checkSummary()->text().contains("確認中"); };
+  ASSERT_TRUE(settleUntil([&] { return !window->checkSummary()->text().isEmpty() && !checking(); }));
+  ASSERT_TRUE(clickCell(0, 3));
+  ASSERT_TRUE(settleUntil([this] { return focusedCellEditor() != nullptr; })) << "the focus is on " << focusName();
+  press(Qt::CTRL | Qt::Key_A);
+  QTest::keyClicks(QApplication::focusWidget(), "typed");
+  press(Qt::Key_F10);  // writes the name so far to the cell; its editor opens again
+
+  bool typed = false;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, window.get(), [&] {
+    if (typed || focusedCellEditor() == nullptr || !checking()) return;
+    press(Qt::Key_End);
+    QTest::keyClicks(QApplication::focusWidget(), ".txt");
+    typed = true;
+  });
+  user.start(0);
+  ASSERT_TRUE(settleUntil([&] { return typed && !checking(); })) << "no keys while the check ran";
+  user.stop();
+  ASSERT_NE(focusedCellEditor(), nullptr) << "the focus is on " << focusName();
+  EXPECT_EQ(focusedCellEditor()->text(), "typed.txt");
+  press(Qt::Key_Return);
+  settle();
+  EXPECT_EQ(cell(0, 3), "typed.txt");
+}
+
+// The user types in a cell, goes into a menu with Alt and its letter, which takes the keys,
+// and out of it again: the keys go on to the cell, whether an item was chosen (which writes the
+// cell first) or the menu was left with Escape.
+TEST_F(EntryGridTest, AfterAMenuTheKeysGoOnToTheCell) {
+  struct Case {
+    const char* name;
+    std::function<void()> useMenu;
+  };
+  const Case cases[] = {
+      // 実行(&R), then 次の問題行へ(&N), which leaves the list as it is.
+      {"an item chosen", [this] { chooseFromMenu(QApplication::focusWidget(), Qt::Key_R, Qt::Key_N); }},
+      {"the menu left with Escape",
+       [this] {
+         ASSERT_NO_FATAL_FAILURE(openMenu(QApplication::focusWidget(), Qt::Key_R));
+         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);  // closes the menu
+         press(Qt::Key_Escape);                                               // leaves the menu bar
+         menuClosed();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(typeNewNameWithoutEnter("typed"), nullptr) << "F2 opened no cell editor";
+    c.useMenu();
+    ASSERT_TRUE(settleUntil([this] { return focusedCellEditor() != nullptr; })) << "the focus is on " << focusName();
+    press(Qt::Key_End);
+    QTest::keyClicks(QApplication::focusWidget(), ".txt");
+    press(Qt::Key_Return);
+    settle();
+    EXPECT_EQ(cell(0, 3), "typed.txt");
+    EXPECT_TRUE(errors.empty());
+  }
 }
 
 }  // namespace

@@ -11,14 +11,7 @@
 namespace tavisto {
 namespace {
 
-class GridNamesTest : public ::testing::Test, public WindowFixture {
- protected:
-  // The cell editor open in the grid, if any.
-  QLineEdit* cellEditor() const {
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    return editor != nullptr && window->grid()->isAncestorOf(editor) ? editor : nullptr;
-  }
-};
+class GridNamesTest : public ::testing::Test, public WindowFixture {};
 
 TEST_F(GridNamesTest, OneLetterTypedIntoANameThatIsNotUtf8KeepsItsOtherBytes) {
   const std::string editor = writeEditor("editor.sh", "exit 0");
@@ -34,23 +27,23 @@ TEST_F(GridNamesTest, OneLetterTypedIntoANameThatIsNotUtf8KeepsItsOtherBytes) {
   QAbstractItemModel* model = grid->model();
   const QModelIndex cell = model->index(0, 3);
   ASSERT_EQ(model->data(cell, Qt::DisplayRole).toString(), QString::fromUtf16(u"caf\uEFE9\uEF0Aline.txt"));
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
-  settle();
-  if (QLineEdit* open = cellEditor()) QTest::keyClick(open, Qt::Key_Escape);
+  ASSERT_TRUE(clickCell(0, 3));
+  if (focusedCellEditor() != nullptr) press(Qt::Key_Escape);
   settle();
   ASSERT_EQ(grid->currentIndex(), cell);
-  QTest::keyClick(grid, Qt::Key_F2);
-  QLineEdit* lineEdit = cellEditor();
+  ASSERT_EQ(QApplication::focusWidget(), grid) << "the focus is on " << focusName();
+  press(Qt::Key_F2);
+  QLineEdit* lineEdit = focusedCellEditor();
   ASSERT_NE(lineEdit, nullptr) << "F2 opened no cell editor";
   EXPECT_EQ(lineEdit->text(), QString::fromUtf16(u"caf\uEFE9\uEF0Aline.txt"));
-  QTest::keyClick(lineEdit, Qt::Key_End);
+  press(Qt::Key_End);
   QTest::keyClick(lineEdit, 'z');
-  QTest::keyClick(lineEdit, Qt::Key_Return);
+  press(Qt::Key_Return);
   settle();
-  EXPECT_EQ(cellEditor(), nullptr);
+  EXPECT_EQ(focusedCellEditor(), nullptr);
 
-  grid->setFocus();
-  QTest::keyClick(grid, Qt::Key_F5);
+  ASSERT_EQ(QApplication::focusWidget(), grid) << "the focus is on " << focusName();
+  press(Qt::Key_F5);
   EXPECT_EQ(folder.read("caf\xe9\nline.txtz"), "content");
   EXPECT_FALSE(folder.exists(name));
   EXPECT_TRUE(errors.empty());

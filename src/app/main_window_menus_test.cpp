@@ -66,8 +66,8 @@ TEST_F(MainWindowMenusTest, FilesAndFoldersChosenInTheDialogAreHandledAsADrop) {
     folder.write("files/a.txt", "");
     folder.write("files/b c.txt", "");
     whenModalShows([&](QWidget* modal) { typeIntoFileDialog(modal, c.typed(folder)); });
-    window->grid()->setFocus();
-    QTest::keyClick(window->grid(), c.keys.key(), c.keys.keyboardModifiers());
+    ASSERT_TRUE(clickCell(0, 1));
+    press(c.keys);
     ASSERT_TRUE(settleUntil([&] { return window->statusText() == "エディタからデータを受け取りました"; }))
         << window->statusText().toStdString();
     ASSERT_EQ(session->entries().rowCount(), static_cast<int>(c.listed.size()) + 1);
@@ -81,10 +81,10 @@ TEST_F(MainWindowMenusTest, FilesAndFoldersChosenInTheDialogAreHandledAsADrop) {
 
 TEST_F(MainWindowMenusTest, CancellingTheAddDialogChangesNothing) {
   start();
-  whenModalShows([](QWidget*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
-  window->grid()->setFocus();
-  QTest::keyClick(window->grid(), Qt::Key_O, Qt::ControlModifier);
-  settle();
+  whenModalShows([](QWidget*) { press(Qt::Key_Escape); });
+  ASSERT_TRUE(clickCell(0, 1));
+  press(Qt::CTRL | Qt::Key_O);
+  ASSERT_TRUE(settleUntil([] { return QApplication::activeModalWidget() == nullptr; }));
   EXPECT_EQ(session->entries().rowCount(), 2);
   EXPECT_FALSE(folder.exists("~tmp.txt"));
   EXPECT_TRUE(window->statusText().startsWith("ファイルをドロップ")) << window->statusText().toStdString();
@@ -153,8 +153,10 @@ TEST_F(MainWindowMenusTest, TheBrowseDialogListsFoldersAndProgramsFirst) {
     auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
     ASSERT_NE(types, nullptr);
     EXPECT_EQ(types->currentText(), "アプリケーション (*)");
-    types->setFocus();
-    QTest::keyClick(types, Qt::Key_Down);
+    // The user tabs to the file type box and takes the next type.
+    for (int tabs = 0; tabs < 20 && QApplication::focusWidget() != types; ++tabs) press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), types) << "Tab never reached the file type box; the focus is on " << focusName();
+    press(Qt::Key_Down);
     EXPECT_EQ(types->currentText(), "全てのファイル (*)");
     allShown = waitFor(3);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -197,7 +199,9 @@ TEST_F(MainWindowMenusTest, ColumnsFitTheirTitlesUnlessTheUserSetTheirWidths) {
         << title.toStdString() << " is cut";
     EXPECT_GE(header->sectionSize(column), 100) << title.toStdString();
   }
-  window->close();
+  ASSERT_TRUE(clickCell(0, 1));
+  chooseFromMenu(QApplication::focusWidget(), Qt::Key_F, Qt::Key_X);
+  ASSERT_TRUE(window->isClosed());
 
   start("[Form]\nSTG_ColWidths_DIR_PATH_AFTER=60\nSTG_ColWidths_FILE_NAME=100\n");
   EXPECT_EQ(window->grid()->columnWidth(2), 60);

@@ -11,6 +11,7 @@
 #include <QFocusEvent>
 #include <QMimeData>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
@@ -32,9 +33,11 @@ constexpr const char* kStartText =
 
 TEST_F(MainWindowTest, CreationShowsCaptionTitlesFirstRowAndStartText) {
   start();
+  // The build's version (the project's, as CMake defines it for the window), in the four
+  // numbers of a file version.
   EXPECT_EQ(window->windowTitle(),
             QString("Tavisto   Ver ") + TAVISTO_FILE_VERSION + "   " + TAVISTO_LEGAL_COPYRIGHT);
-  EXPECT_EQ(QString(TAVISTO_FILE_VERSION), "1.0.7.0");
+  EXPECT_TRUE(QRegularExpression(R"(^\d+\.\d+\.\d+\.\d+$)").match(TAVISTO_FILE_VERSION).hasMatch()) << TAVISTO_FILE_VERSION;
   EXPECT_EQ(window->statusText(), kStartText);
   settle();
   QAbstractItemModel* model = window->grid()->model();
@@ -96,25 +99,40 @@ TEST_F(MainWindowTest, MenuItemsHaveTheirCaptionsShortcutsAndKinds) {
   EXPECT_EQ(qobject_cast<QMenu*>(confirm->parent())->title(), "設定(&O)");
 }
 
+// The function keys work wherever the user is: on a cell of the grid (whose editor the click
+// opens) and in the editor path box, reached from there by its label's Alt+A.
 TEST_F(MainWindowTest, FunctionKeysWorkFromTheGridAndTheEditorPathBox) {
   start();
-  for (QWidget* target : {static_cast<QWidget*>(window->grid()), static_cast<QWidget*>(window->editorPathBox()->lineEdit())}) {
-    target->setFocus();
+  struct Place {
+    const char* name;
+    std::function<::testing::AssertionResult()> reach;
+  };
+  const Place places[] = {
+      {"a cell of the grid", [this] { return clickCell(0, 1); }},
+      {"the editor path box",
+       [this] {
+         press(Qt::ALT | Qt::Key_A);
+         return focusIsInEditorPathBox();
+       }},
+  };
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.name);
+    ASSERT_TRUE(place.reach());
     errors.clear();
     questions.clear();
     const bool noDirEdit = session->option(Option::ConfigNoDirEdit);
     const bool exRunQuit = session->option(Option::ConfigExRunQuit);
-    QTest::keyClick(target, Qt::Key_F10);
-    QTest::keyClick(target, Qt::Key_F11);
+    press(Qt::Key_F10);
+    press(Qt::Key_F11);
     EXPECT_NE(session->option(Option::ConfigNoDirEdit), noDirEdit);
     EXPECT_NE(session->option(Option::ConfigExRunQuit), exRunQuit);
     answers = {false};
-    QTest::keyClick(target, Qt::Key_F5);
+    press(Qt::Key_F5);
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0], "ファイル名更新確認|ファイル名を一括更新します。よろしいですか?");
     EXPECT_EQ(window->statusText(), "処理中断 ( ファイル名更新確認に対する、ユーザによる中断 )");
-    QTest::keyClick(target, Qt::Key_F7);  // no edit file yet
-    QTest::keyClick(target, Qt::Key_F8);  // no undo files yet
+    press(Qt::Key_F7);  // no edit file yet
+    press(Qt::Key_F8);  // no undo files yet
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].rfind("ファイルの操作に失敗しました (", 0), 0u) << errors[0];
     EXPECT_EQ(errors[1].rfind("ファイルの操作に失敗しました (", 0), 0u) << errors[1];
@@ -146,12 +164,13 @@ TEST_F(MainWindowTest, FilesDroppedAnywhereStartACycleAndPasteNothing) {
   start("[BasicSetting]\nEditorPath_Item0=\"" + editor + "\"\n");
   folder.write("a.txt", "");
   folder.write("名前 b.txt", "");
-  // The cell editor is always open on the current cell.
+  // The cell editor that a click on a cell opens, or else F2.
   auto openCellEditor = [&]() -> QWidget* {
     settle();
-    window->grid()->setCurrentIndex(window->grid()->model()->index(0, 1));
-    settle();
-    return window->grid()->viewport()->findChild<QLineEdit*>();
+    EXPECT_TRUE(clickCell(0, 1));
+    if (QApplication::focusWidget() == window->grid()) press(Qt::Key_F2);
+    auto* cellEditor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    return cellEditor != nullptr && window->grid()->isAncestorOf(cellEditor) ? cellEditor : nullptr;
   };
   ASSERT_NE(openCellEditor(), nullptr);
 
@@ -210,32 +229,82 @@ TEST_F(MainWindowTest, EveryShownRowIsNumberedInItsPlace) {
   EXPECT_EQ(shownRowNumbers(grid), (QStringList{"1", "2", "3", "4"}));
   EXPECT_EQ(grid->model()->data(grid->model()->index(0, 1), Qt::DisplayRole).toString(), "one.txt");
 
-  activate();
-  grid->setFocus();
-  ASSERT_NE(QApplication::focusWidget(), nullptr);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+  ASSERT_TRUE(clickCell(0, 1));
+  press(Qt::Key_F8);
   settle();
   EXPECT_EQ(shownRowNumbers(grid), QStringList{"1"});
   EXPECT_EQ(grid->model()->data(grid->model()->index(0, 1), Qt::DisplayRole).toString(), "a_x");
   EXPECT_TRUE(errors.empty());
 }
 
+// The user drops many files and, while the status line says they load, presses F8 and F5:
+// neither runs before the steps that load the list and write and read back the edit file are
+// over, so that none works on a half-done list. The File menu's exit, chosen while a second
+// drop loads, closes the window at once.
 TEST_F(MainWindowTest, CommandsWaitForARunningStepButExitsDoNot) {
-  start();
-  session->workspace().stepsRunning = 1;  // as while a long list loads
-  window->action("UndoLoad")->trigger();
-  window->action("NowEditStart")->trigger();
-  settle();
-  EXPECT_TRUE(errors.empty());
-  EXPECT_TRUE(questions.empty());
-  session->workspace().stepsRunning = 0;
-  ASSERT_TRUE(settleUntil([&] { return errors.size() == 1 && questions.size() == 1; }));
-  EXPECT_EQ(errors[0].rfind("ファイルの操作に失敗しました (", 0), 0u);
+  const std::string editor = writeEditor("editor.sh", "exit 0");
+  start("[BasicSetting]\nEditorPath_Item0=\"" + editor + "\"\n");
+  // Enough files that the steps handle events several times on the way.
+  folder.makeFolder("files");
+  std::vector<std::string> paths;
+  for (int i = 0; i < 3000; ++i) {
+    folder.write("files/" + std::to_string(i), "");
+    paths.push_back(folder / ("files/" + std::to_string(i)));
+  }
+  ASSERT_TRUE(clickCell(0, 1));
+  auto loading = [this] { return window->statusText().startsWith("ドロップされたファイルを読み込み中..."); };
+  auto inStep = [this] { return session->workspace().stepsRunning > 0; };
 
-  session->workspace().stepsRunning = 1;
-  window->action("ExitNoSave")->trigger();
+  // The user's keys, at the first time the window handles events while the files load; at
+  // every later time while a step runs, a look whether a command ran.
+  bool pressed = false;
+  bool heldBack = false;
+  int looksInStep = 0;
+  int ranInStep = 0;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, window.get(), [&] {
+    if (!pressed && loading()) {
+      pressed = true;
+      EXPECT_TRUE(inStep());
+      EXPECT_TRUE(focusIsInGrid());
+      answers = {false};
+      press(Qt::Key_F8);
+      press(Qt::Key_F5);
+      heldBack = errors.empty() && questions.empty();
+    } else if (pressed && inStep()) {
+      ++looksInStep;
+      if (!errors.empty() || !questions.empty()) ++ranInStep;
+    }
+  });
+  user.start(0);
+  dropOn(window->grid()->viewport(), paths);
+  ASSERT_TRUE(settleUntil([&] { return errors.size() == 1 && questions.size() == 1; }))
+      << "errors " << errors.size() << ", questions " << questions.size();
+  user.stop();
+  ASSERT_TRUE(pressed) << "the window handled no events while the files loaded";
+  EXPECT_TRUE(heldBack) << "a command ran at once, during the load";
+  EXPECT_EQ(ranInStep, 0) << "a command ran during a step, in " << looksInStep << " looks";
+  EXPECT_EQ(errors[0].rfind("ファイルの操作に失敗しました (", 0), 0u);
+  EXPECT_EQ(session->entries().rowCount(), 3001);
+
+  bool chosen = false;
+  bool closedInStep = false;
+  QObject::disconnect(&user, nullptr, nullptr, nullptr);
+  QObject::connect(&user, &QTimer::timeout, window.get(), [&] {
+    if (chosen || !loading()) return;
+    chosen = true;
+    EXPECT_TRUE(focusIsInGrid());
+    // ファイル(&F), then 設定を保存せずに終了(&Y).
+    chooseFromMenu(QApplication::focusWidget(), Qt::Key_F, Qt::Key_Y);
+    closedInStep = window->isClosed() && inStep();
+  });
+  user.start(0);
+  dropOn(window->grid()->viewport(), paths);
+  // The drop's cycle goes on to its end after the close.
+  ASSERT_TRUE(settleUntil([&] { return chosen && !inStep(); }));
+  user.stop();
+  EXPECT_TRUE(closedInStep) << "the exit waited for the load";
   EXPECT_TRUE(window->isClosed());
-  session->workspace().stepsRunning = 0;
 }
 
 TEST_F(MainWindowTest, ACellEditedInTheGridIsWhatTheRenameRunUses) {
@@ -245,9 +314,8 @@ TEST_F(MainWindowTest, ACellEditedInTheGridIsWhatTheRenameRunUses) {
   session->runCommandLineCycle({folder / "old.txt"});
   settle();
   QAbstractItemModel* model = window->grid()->model();
-  ASSERT_TRUE(model->setData(model->index(0, 3), "edited in the grid.txt", Qt::EditRole));
-  window->grid()->setFocus();
-  QTest::keyClick(window->grid(), Qt::Key_F5);
+  ASSERT_TRUE(typeIntoCell(0, 3, "edited in the grid.txt"));
+  press(Qt::Key_F5);
   EXPECT_EQ(folder.read("edited in the grid.txt"), "content");
   EXPECT_FALSE(folder.exists("old.txt"));
   settle();
@@ -264,9 +332,9 @@ TEST_F(MainWindowTest, RunThenUndoRestoresEveryName) {
   for (const char* name : {"a", "b b", "-c", "日本"}) {
     EXPECT_EQ(folder.read(std::string("files/") + name + "_x"), name);
   }
-  window->grid()->setFocus();
-  QTest::keyClick(window->grid(), Qt::Key_F8);
-  QTest::keyClick(window->grid(), Qt::Key_F5);
+  ASSERT_TRUE(clickCell(0, 1));
+  press(Qt::Key_F8);
+  press(Qt::Key_F5);
   for (const char* name : {"a", "b b", "-c", "日本"}) {
     EXPECT_EQ(folder.read(std::string("files/") + name), name);
     EXPECT_FALSE(folder.exists(std::string("files/") + name + "_x"));
@@ -285,65 +353,71 @@ TEST_F(MainWindowTest, TheHistoryItemLoadsTheChosenKeptRecord) {
     folder.write(std::string("files/") + name, name);
     session->runCommandLineCycle({folder / (std::string("files/") + name)});
     settle();
-    ASSERT_TRUE(model->setData(model->index(0, 3), QString(name) + "2", Qt::EditRole));
-    window->grid()->setFocus();
-    QTest::keyClick(window->grid(), Qt::Key_F5);
+    ASSERT_TRUE(typeIntoCell(0, 3, QString(name) + "2"));
+    press(Qt::Key_F5);
     ASSERT_TRUE(folder.exists(std::string("files/") + name + "2"));
   }
 
   QStringList shown;
-  QTimer::singleShot(0, [&shown] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+  whenModalShows([&shown](QWidget* modal) {
+    auto* dialog = qobject_cast<QDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     auto* list = dialog->findChild<QTreeWidget*>("UndoHistoryList");
     ASSERT_NE(list, nullptr);
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
       shown << list->topLevelItem(i)->text(1) + "|" + list->topLevelItem(i)->text(2);
     }
-    QTest::keyClick(list, Qt::Key_Down);
-    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), list) << "the focus is on " << focusName();
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
   });
-  window->action("UndoHistoryLoad")->trigger();
-  settle();
+  // 実行(&R), then 以前のアンドゥファイルを読み込む(&P).
+  ASSERT_TRUE(clickCell(0, 1));
+  chooseFromMenu(QApplication::focusWidget(), Qt::Key_R, Qt::Key_P);
+  ASSERT_TRUE(settleUntil([] { return QApplication::activeModalWidget() == nullptr; }));
   EXPECT_EQ(shown, (QStringList{"1|b", "1|a"}));  // newest first: moves and first names
   EXPECT_EQ(model->data(model->index(0, 1), Qt::DisplayRole).toString(), "a2");
   EXPECT_EQ(model->data(model->index(0, 3), Qt::DisplayRole).toString(), "a");
-  window->activateWindow();
-  QApplication::setActiveWindow(window.get());
-  window->grid()->setFocus();
-  QTest::keyClick(window->grid(), Qt::Key_F5);
+  ASSERT_TRUE(clickCell(0, 1));
+  press(Qt::Key_F5);
   EXPECT_EQ(folder.read("files/a"), "a") << window->statusText().toStdString();
   EXPECT_FALSE(folder.exists("files/a2"));
   EXPECT_TRUE(folder.exists("files/b2"));
   EXPECT_TRUE(errors.empty());
 }
 
+// The user ticks an option in the menu, then closes the window: the close box and the File
+// menu's Quit save the settings while the run-state is normal, Quit without saving never.
 TEST_F(MainWindowTest, TheCloseHandlingSavesOnlyInTheNormalState) {
   const std::string editor = writeEditor("editor.sh", "exit 0");
   struct Case {
     const char* name;
-    std::function<void(MainWindow&)> close;
+    std::function<void()> close;
     bool saved;
   };
   const Case cases[] = {
-      {"close box", [](MainWindow& w) { w.close(); }, true},
-      {"close box after F7", [](MainWindow& w) {
-         QTest::keyClick(w.grid(), Qt::Key_F7);
-         w.close();
+      {"close box", [this] { clickCloseBox(); }, true},
+      {"close box after F7", [this] {
+         press(Qt::Key_F7);
+         clickCloseBox();
        }, false},
-      {"ExitNormal after F7", [](MainWindow& w) {
-         QTest::keyClick(w.grid(), Qt::Key_F7);
-         w.action("ExitNormal")->trigger();
+      {"終了(&X) after F7", [this] {
+         press(Qt::Key_F7);
+         chooseFromMenu(QApplication::focusWidget(), Qt::Key_F, Qt::Key_X);
        }, true},
-      {"ExitNoSave", [](MainWindow& w) { w.action("ExitNoSave")->trigger(); }, false},
+      {"設定を保存せずに終了(&Y)", [this] { chooseFromMenu(QApplication::focusWidget(), Qt::Key_F, Qt::Key_Y); }, false},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     const std::string original = "[BasicSetting]\nEditorPath_Item0=\"" + editor + "\"\nNoDirEdit=0\n";
     start(original);
     folder.write("~tmp.txt", "");
-    window->grid()->setFocus();
-    window->action("ConfigNoDirEdit")->setChecked(true);
-    c.close(*window);
+    ASSERT_TRUE(clickCell(0, 1));
+    // 設定(&O), then フォルダパスも変更の対象とする(&F).
+    chooseFromMenu(QApplication::focusWidget(), Qt::Key_O, Qt::Key_F);
+    ASSERT_TRUE(session->option(Option::ConfigNoDirEdit));
+    ASSERT_TRUE(focusIsInGrid());
+    c.close();
     EXPECT_TRUE(window->isClosed()) << c.name;
     EXPECT_EQ(session->runState(), rsClosing) << c.name;
     const bool saved = settingsText() != original;
@@ -359,12 +433,14 @@ TEST_F(MainWindowTest, ASaveErrorKeepsTheWindowOpenUntilExitWithoutSaving) {
   // A settings file whose folder is a regular file cannot be written, not even by root.
   folder.write("not a folder", "");
   openWindow(MainWindow::Files{folder / "not a folder/tavisto.ini", {"e"}, folder.path()});
-  window->close();
+  clickCloseBox();
   EXPECT_FALSE(window->isClosed());
+  EXPECT_TRUE(window->isVisible());
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], (folder / "not a folder/tavisto.ini") + " に書き込めません");
   EXPECT_EQ(session->runState(), rsNormal);
-  window->action("ExitNoSave")->trigger();
+  ASSERT_TRUE(clickCell(0, 1));
+  chooseFromMenu(QApplication::focusWidget(), Qt::Key_F, Qt::Key_Y);
   EXPECT_TRUE(window->isClosed());
 }
 
@@ -387,8 +463,16 @@ TEST_F(MainWindowTest, SettingsAreAppliedAndCollected) {
   EXPECT_EQ(window->editorPathBox()->currentText(), "vi");
   EXPECT_EQ(window->editorPathBox()->itemText(1), "\"kate --block\"");
 
-  window->grid()->setColumnWidth(1, 133);
-  window->action("ExitNormal")->trigger();
+  // The user drags the right edge of the name column's title 13 pixels to the right.
+  QHeaderView* header = window->grid()->horizontalHeader();
+  const QPoint edge(header->sectionViewportPosition(1) + header->sectionSize(1) - 1, header->height() / 2);
+  QTest::mousePress(header->viewport(), Qt::LeftButton, {}, edge);
+  QTest::mouseMove(header->viewport(), edge + QPoint(13, 0));
+  QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, edge + QPoint(13, 0));
+  ASSERT_EQ(window->grid()->columnWidth(1), 133);
+  ASSERT_TRUE(clickCell(0, 1));
+  chooseFromMenu(QApplication::focusWidget(), Qt::Key_F, Qt::Key_X);
+  ASSERT_TRUE(window->isClosed());
   const std::string saved = settingsText();
   EXPECT_EQ(saved.rfind("; my notes\n", 0), 0u);
   for (const char* line : {"Editor_ItemCount=4", "EditorPath_Item1=\"\"kate --block\"\"", "InDirectory=1",
@@ -402,7 +486,9 @@ TEST_F(MainWindowTest, SettingsAreAppliedAndCollected) {
 TEST_F(MainWindowTest, AMaximisedWindowSavesItsNormalBounds) {
   start("[Form]\nWindowState=1\nMain_Left=50\nMain_Top=60\nMain_Width=600\nMain_Height=450\n");
   EXPECT_TRUE(window->isMaximized());
-  window->action("ExitNormal")->trigger();
+  ASSERT_TRUE(clickCell(0, 1));
+  chooseFromMenu(QApplication::focusWidget(), Qt::Key_F, Qt::Key_X);
+  ASSERT_TRUE(window->isClosed());
   const std::string saved = settingsText();
   const auto form = saved.find("[Form]\r\nWindowState=1\r\n");
   EXPECT_NE(form, std::string::npos) << saved;
@@ -413,9 +499,19 @@ TEST_F(MainWindowTest, AMaximisedWindowSavesItsNormalBounds) {
 
 TEST_F(MainWindowTest, PickingAnEditorBringsItToTheTopOfTheHistory) {
   start("[BasicSetting]\nEditor_ItemCount=3\nEditorPath_Item0=\"one\"\nEditorPath_Item1=\"two\"\nEditorPath_Item2=\"three\"\n");
+  // The user reaches the box by its label's Alt+A, opens its list with Alt+Down and takes
+  // the third line.
   QComboBox* box = window->editorPathBox();
-  box->setCurrentIndex(2);
-  emit box->activated(2);
+  ASSERT_TRUE(clickCell(0, 1));
+  press(Qt::ALT | Qt::Key_A);
+  ASSERT_TRUE(focusIsInEditorPathBox());
+  press(Qt::ALT | Qt::Key_Down);
+  ASSERT_TRUE(settleUntil([] { return QApplication::activePopupWidget() != nullptr; })) << "no list opened";
+  ASSERT_TRUE(QApplication::activePopupWidget()->isAncestorOf(QApplication::focusWidget())) << "the focus is on " << focusName();
+  press(Qt::Key_Down);
+  press(Qt::Key_Down);
+  press(Qt::Key_Return);
+  ASSERT_TRUE(settleUntil([] { return QApplication::activePopupWidget() == nullptr; })) << "the list stayed open";
   ASSERT_EQ(box->count(), 3);
   EXPECT_EQ(box->itemText(0), "three");
   EXPECT_EQ(box->itemText(1), "one");

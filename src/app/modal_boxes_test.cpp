@@ -69,25 +69,27 @@ TEST_F(ModalBoxesTest, TheRenameConfirmationStillDefaultsToOk) {
     auto* box = qobject_cast<QMessageBox*>(modal);
     ASSERT_NE(box, nullptr);
     defaultButton = box->defaultButton() != nullptr ? box->defaultButton()->text() : QString();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    press(Qt::Key_Escape);
   });
-  window->grid()->setFocus();
-  QTest::keyClick(window->grid(), Qt::Key_F5);
+  ASSERT_TRUE(clickCell(0, 1));
+  press(Qt::Key_F5);
   EXPECT_EQ(defaultButton, "OK");
   EXPECT_EQ(window->statusText(), "処理中断 ( ファイル名更新確認に対する、ユーザによる中断 )");
 }
 
-// Qt's own texts come from its Japanese translation: the standard buttons and the file
-// dialog that the browse button opens.
+// Qt's own texts come from its Japanese translation: the standard buttons of the question
+// that F5 asks and the file dialog that the browse button opens.
 TEST_F(ModalBoxesTest, QtsOwnTextsAreJapanese) {
   realBoxes = true;
   start();
   QStringList buttons;
   whenModalShows([&](QWidget* modal) {
     for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) buttons << button->text();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    press(Qt::Key_Escape);
   });
-  EXPECT_FALSE(window->askOkCancel("?", "?", DefaultAnswer::Ok));
+  ASSERT_TRUE(clickCell(0, 1));
+  press(Qt::Key_F5);
+  EXPECT_EQ(window->statusText(), "処理中断 ( ファイル名更新確認に対する、ユーザによる中断 )") << "Escape did not cancel";
   EXPECT_TRUE(buttons.contains("キャンセル")) << buttons.join('|').toStdString();
 
   QStringList labels;

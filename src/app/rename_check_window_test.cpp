@@ -31,17 +31,8 @@ class RenameCheckWindowTest : public ::testing::Test, public WindowFixture {
     const QAbstractItemModel* model = window->grid()->model();
     return model->data(model->index(row - 1, column), role);
   }
-  // Clicks a cell of the grid as the user does.
-  void clickCell(int row, int column) {
-    QTableView* grid = window->grid();
-    const QRect cell = grid->visualRect(grid->model()->index(row - 1, column));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-  }
-  void press(Qt::Key key) {
-    QWidget* focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr);
-    QTest::keyClick(focus, key);
-  }
+  // Clicks the cell of a list row as the user does.
+  ::testing::AssertionResult clickListCell(int row, int column) { return clickCell(row - 1, column); }
 
   static constexpr int kNameAfter = 3;
   static constexpr int kMark = 4;
@@ -67,7 +58,7 @@ TEST_F(RenameCheckWindowTest, EveryRowThatWillFailIsTintedAndSaysWhyBeforeTheRun
 TEST_F(RenameCheckWindowTest, F3GoesToTheNextProblemRowFromTheTopAgain) {
   startWithAProblemList();
   ASSERT_TRUE(settleUntil([&] { return summary() == "変更予定=1 問題=3 変更無し=1"; }));
-  clickCell(4, 1);
+  ASSERT_TRUE(clickListCell(4, 1));
   ASSERT_EQ(window->currentEntryRow(), 4);
   std::vector<int> rows;
   for (int i = 0; i < 4; ++i) {
@@ -81,7 +72,7 @@ TEST_F(RenameCheckWindowTest, F3GoesToTheNextProblemRowFromTheTopAgain) {
 TEST_F(RenameCheckWindowTest, TheConfirmationCountsTheFailuresAndEachFailedMarkSaysWhy) {
   startWithAProblemList();
   ASSERT_TRUE(settleUntil([&] { return summary() == "変更予定=1 問題=3 変更無し=1"; }));
-  clickCell(1, kNameAfter);
+  ASSERT_TRUE(clickListCell(1, kNameAfter));
   press(Qt::Key_F5);
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0].toStdString(),
@@ -99,8 +90,10 @@ TEST_F(RenameCheckWindowTest, TheConfirmationCountsTheFailuresAndEachFailedMarkS
 
   // The user types a free name into row 3 and leaves the cell: the check comes back and says
   // that row 4's file has moved already.
-  clickCell(3, kNameAfter);
-  press(Qt::Key_F2);
+  ASSERT_TRUE(clickListCell(3, kNameAfter));
+  if (focusedCellEditor() == nullptr) press(Qt::Key_F2);
+  ASSERT_NE(focusedCellEditor(), nullptr) << "the focus is on " << focusName();
+  press(Qt::Key_End);
   QTest::keyClicks(QApplication::focusWidget(), "2");
   press(Qt::Key_Return);
   ASSERT_TRUE(settleUntil([&] { return summary() == "変更予定=1 問題=3 変更無し=1"; })) << summary().toStdString();
@@ -111,16 +104,18 @@ TEST_F(RenameCheckWindowTest, TheConfirmationCountsTheFailuresAndEachFailedMarkS
 
 // F10 changes which folder the new paths use: the check follows at once.
 TEST_F(RenameCheckWindowTest, TheFolderOptionChecksAgain) {
-  start();
+  const std::string editor = writeEditor("editor.sh", "exit 0");
+  start("[BasicSetting]\nEditorPath_Item0=\"" + editor + "\"\n");
   folder.makeFolder("files");
   folder.write("files/a", "a");
-  EntryList& entries = session->entries();
-  entries.setCell(DIR_PATH, 1, folder / "files/");
-  entries.setCell(FILE_NAME, 1, "a");
-  entries.setCell(DIR_PATH_AFTER, 1, folder / "no such folder/");
-  entries.setCell(FILE_NAME_AFTER, 1, "b");
+  session->runCommandLineCycle({folder / "files/a"});
+  // The user types a new folder that does not exist and a new name into the row.
+  ASSERT_TRUE(typeIntoCell(0, kNameAfter - 1, QString::fromStdString(folder / "no such folder/")));
+  ASSERT_TRUE(typeIntoCell(0, kNameAfter, "b"));
+  ASSERT_EQ(session->entries().cell(DIR_PATH_AFTER, 1), folder / "no such folder/");
+  ASSERT_EQ(session->entries().cell(FILE_NAME_AFTER, 1), "b");
   ASSERT_TRUE(settleUntil([&] { return summary() == "変更予定=1 問題=0 変更無し=0"; })) << summary().toStdString();
-  clickCell(1, kNameAfter);
+  ASSERT_TRUE(clickListCell(1, kNameAfter));
   press(Qt::Key_F10);
   ASSERT_TRUE(settleUntil([&] { return summary() == "変更予定=0 問題=1 変更無し=0"; })) << summary().toStdString();
   EXPECT_EQ(note(1, kNameAfter, Qt::ToolTipRole).toString(), "変更後のフォルダがありません");

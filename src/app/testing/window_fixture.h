@@ -2,10 +2,15 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <functional>
 #include <filesystem>
@@ -119,11 +124,116 @@ class WindowFixture {
   void settle() { QCoreApplication::processEvents(); }
 
   /// Opens a menu of the menu bar with Alt and its letter, as the user does from the focused
-  /// widget, then picks the item by its letter in the menu that opened.
-  void chooseFromMenu(QWidget* focus, Qt::Key menu, Qt::Key item) {
+  /// widget; the test fails when no menu opens.
+  void openMenu(QWidget* focus, Qt::Key menu) {
     QTest::keyClick(focus, menu, Qt::AltModifier);
     ASSERT_TRUE(settleUntil([] { return QApplication::activePopupWidget() != nullptr; })) << "no menu opened";
+    settle();  // the platform's own handling of the new menu
+  }
+
+  /// What the window system does once a menu has closed. A menu never takes the activation
+  /// from its window, but this platform hands it to every window it shows: it goes back.
+  void menuClosed() {
+    settle();
+    if (!window->isClosed() && QApplication::activePopupWidget() == nullptr) activate();
+  }
+
+  /// Opens a menu of the menu bar with Alt and its letter, as the user does from the focused
+  /// widget, then picks the item by its letter in the menu that opened.
+  void chooseFromMenu(QWidget* focus, Qt::Key menu, Qt::Key item) {
+    ASSERT_NO_FATAL_FAILURE(openMenu(focus, menu));
     QTest::keyClick(QApplication::activePopupWidget(), item);
+    menuClosed();
+  }
+
+  /// Where the keyboard focus is, for a failure message.
+  static std::string focusName() {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr) return "nowhere";
+    return std::string(focus->metaObject()->className()) + " \"" + focus->objectName().toStdString() + "\"";
+  }
+
+  /// Whether the keyboard focus is in the grid: on the grid itself or on its open cell editor.
+  ::testing::AssertionResult focusIsInGrid() const {
+    QWidget* focus = QApplication::focusWidget();
+    QTableView* grid = window->grid();
+    if (focus != nullptr && (focus == grid || grid->isAncestorOf(focus))) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the focus is on " << focusName() << ", not in the grid";
+  }
+
+  /// Whether the keyboard focus is in the editor path box.
+  ::testing::AssertionResult focusIsInEditorPathBox() const {
+    QWidget* focus = QApplication::focusWidget();
+    QComboBox* box = window->editorPathBox();
+    if (focus != nullptr && (focus == box || box->isAncestorOf(focus))) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the focus is on " << focusName() << ", not in the editor path box";
+  }
+
+  /// Makes the window active and clicks a cell of the grid (a model row and column), which
+  /// takes the focus there as the user's click does. The click goes to what the cell shows
+  /// on top: the cell editor open on it, else the grid.
+  ::testing::AssertionResult clickCell(int row, int column) {
+    activate();
+    QTableView* grid = window->grid();
+    const QModelIndex cell = grid->model()->index(row, column);
+    if (!cell.isValid()) return ::testing::AssertionFailure() << "no cell " << row << "," << column;
+    grid->scrollTo(cell);
+    const QPoint at = grid->visualRect(cell).center();
+    QWidget* target = grid->viewport()->childAt(at);
+    if (target == nullptr) target = grid->viewport();
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(grid->viewport(), at));
+    settle();
+    if (grid->currentIndex() != cell) return ::testing::AssertionFailure() << "the click did not reach the cell";
+    return focusIsInGrid();
+  }
+
+  /// The cell editor open in the grid with the keyboard focus, if any.
+  QLineEdit* focusedCellEditor() const {
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    return editor != nullptr && window->grid()->isAncestorOf(editor) ? editor : nullptr;
+  }
+
+  /// Types text in place of a cell's text as the user does: a click on the cell, which opens
+  /// its editor (at once on a new current cell, after the double-click time on the current
+  /// one), Ctrl+A, the text, Enter. Fails unless the editor opened on the cell's text and
+  /// closed again, leaving the focus on the grid.
+  ::testing::AssertionResult typeIntoCell(int row, int column, const QString& text) {
+    if (auto clicked = clickCell(row, column); !clicked) return clicked;
+    QTableView* grid = window->grid();
+    if (!settleUntil([this] { return focusedCellEditor() != nullptr; })) {
+      return ::testing::AssertionFailure() << "the click opened no cell editor; the focus is on " << focusName();
+    }
+    QLineEdit* editor = focusedCellEditor();
+    if (editor->text() != grid->model()->index(row, column).data(Qt::EditRole).toString()) {
+      return ::testing::AssertionFailure() << "the cell editor opened on " << editor->text().toStdString();
+    }
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    if (QApplication::focusWidget() != grid) {
+      return ::testing::AssertionFailure() << "Enter left the focus on " << focusName();
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  /// Presses a key on the widget that has the keyboard focus, as the user's key arrives; with
+  /// the focus nowhere, the test fails.
+  static void press(QKeyCombination key) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr) {
+      ADD_FAILURE() << "no widget has the focus for the key";
+      return;
+    }
+    QTest::keyClick(focus, key.key(), key.keyboardModifiers());
+  }
+
+  /// A click on the window's close box, as the window system reports it: a close event to
+  /// the window's own native window, which Qt hands to the window's close handling (QTest has
+  /// no close box, and the platform of these tests no window manager).
+  void clickCloseBox() {
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window->windowHandle(), &close);
     settle();
   }
 
