@@ -401,7 +401,9 @@ TEST_F(ProgramTest, ASecondCopyHandsItsPathsToTheFirstAsADropAndEnds) {
 // The start's own editing cycle handles window events while it waits for the editor: paths
 // handed over meanwhile are taken as a drop then is.
 TEST_F(ProgramTest, PathsHandedOverWhileTheStartsOwnCycleWaitsAreNotLost) {
-  writeSettings(writeEditor("cat \"$1\" >>seen.txt\nwhile [ ! -e release ]; do sleep 0.05; done"), "");
+  // The editor waits for the test's release, and ends once the test's folder is gone where a
+  // failed test never writes one.
+  writeSettings(writeEditor("cat \"$1\" >>seen.txt\nwhile [ ! -e release ] && [ -e \"$1\" ]; do sleep 0.05; done"), "");
   folder.write("files/a", "a");
   folder.write("files/b", "b");
   auto first = start({QString::fromStdString(folder / "files/a")});
