@@ -1,7 +1,9 @@
 // The editor wait: a cycle against an editor that sleeps 5 s, reporting the program's own
 // processor time over the cycle (goal: under 1% of one core) and the delay from the editor's
 // end to the start of the read-back (goal: at most 100 ms). Run: build/editor_wait_bench
-// The "waitpid" variant waits as where the kernel has no pidfd.
+// The pidfd:0 variant waits as where the kernel has no pidfd. The x11:1 variant runs with an X
+// display (TAVISTO_TEST_DISPLAY, else DISPLAY), where the cycle first waits for the editor's
+// window, which this editor never shows: the end then ends that wait.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -18,6 +20,7 @@
 #include "editor/editor_host.h"
 #include "platform/process.h"
 #include "platform/real_file_system.h"
+#include "platform/testing/display_variable.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -59,7 +62,16 @@ class Host : public EditorHost {
 
 void EditorWait(benchmark::State& state) {
   ChildProcess::setPidfdAllowed(state.range(0) != 0);
-  unsetenv("DISPLAY");
+  std::string display;
+  if (state.range(1) != 0) {
+    const char* named = DisplayVariable::testDisplay() != nullptr ? DisplayVariable::testDisplay() : getenv("DISPLAY");
+    if (named == nullptr) {
+      state.SkipWithError("no X display: set TAVISTO_TEST_DISPLAY or DISPLAY");
+      return;
+    }
+    display = named;
+  }
+  DisplayVariable displayVariable(display.empty() ? nullptr : display.c_str());
   TempFolder program;
   // The editor's last act is writing the time it ends.
   program.write("editor", "#!/bin/sh\nsleep " + std::to_string(kEditorSeconds) +
@@ -98,9 +110,10 @@ void EditorWait(benchmark::State& state) {
   ChildProcess::setPidfdAllowed(true);
 }
 BENCHMARK(EditorWait)
-    ->ArgName("pidfd")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"pidfd", "x11"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
     ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 #include "core/error.h"
 #include "editor/testing/editor_cycle_fixture.h"
 #include "platform/process.h"
+#include "platform/testing/x11_ping.h"
 
 namespace tavisto {
 namespace {
@@ -84,8 +85,7 @@ TEST_F(EditorCycleOnX11, TheEditorWindowIsKeptUntilAnotherIsFoundAndClosedOnlyWi
   EXPECT_EQ(control.editorWindow(), window);
 
   control.closeEditorWindow();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_TRUE(isRunning(pid)) << "ConfigQuitEditorQuit off: the editor stays";
+  EXPECT_TRUE(answersPing(window)) << "ConfigQuitEditorQuit off, yet the editor was asked to close";
 
   // The first editor runs on after its stopped wait; the close reaches it, and it is reaped.
   ui.setOption(Option::ConfigQuitEditorQuit, true);
@@ -97,18 +97,28 @@ TEST_F(EditorCycleOnX11, TheEditorWindowIsKeptUntilAnotherIsFoundAndClosedOnlyWi
 }
 
 // A script, or a terminal editor without a terminal, never shows an X11 window: the window's
-// events are handled while the cycle waits for one, and its end ends that wait at once.
+// events are handled while the cycle waits for one, and its end ends that wait at once. This
+// one ends once told, after three polls of that wait (or at the first of the wait for its end).
 TEST_F(EditorCycleOnX11, TheReadinessWaitHandlesTheWindowsEventsAndEndsWithTheEditor) {
   setEntries({"a"});
-  host.editorPath = script("windowless", "sleep 0.6\nsed -i 's/^/x-/' \"$f\"\n");
+  host.editorPath = script("windowless", "while [ ! -e \"$0.end\" ]; do sleep 0.05; done\nsed -i 's/^/x-/' \"$f\"\n");
   std::vector<std::string> statusesAtPolls;
-  onPoll = [&] { statusesAtPolls.push_back(ui.status()); };
+  onPoll = [&] {
+    statusesAtPolls.push_back(ui.status());
+    if (std::count(statusesAtPolls.begin(), statusesAtPolls.end(), "エディタを起動中...") >= 3 || inEndWait()) {
+      program.write("windowless.end", "");
+    }
+  };
   const auto before = std::chrono::steady_clock::now();
 
   control.RunEditorCycle();
 
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(3000));
-  EXPECT_GE(std::count(statusesAtPolls.begin(), statusesAtPolls.end(), "エディタを起動中..."), 3);
+  // A readiness wait that missed the editor's end would run to its time-out; a loaded machine
+  // stays far below that (bench/editor_wait_bench measures the delay from the end on).
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(EditorControl::kReadyMilliseconds))
+      << "the readiness wait ran to its time-out";
+  EXPECT_GE(std::count(statusesAtPolls.begin(), statusesAtPolls.end(), "エディタを起動中..."), 3)
+      << "the window's events waited for the editor's window";
   EXPECT_EQ(afterNames(), (Strings{"x-a"}));
   EXPECT_EQ(control.editorWindow(), 0u);
 }
@@ -143,7 +153,7 @@ TEST_F(EditorCycleOnX11, NoWindowFoundNothingClosed) {
   ASSERT_TRUE(waitForProcessWindow(editor, 10000));
   ui.setOption(Option::ConfigQuitEditorQuit, true);
   control.closeEditorWindow();
-  EXPECT_FALSE(editor.waitFor(300)) << "an editor the program never found is left alone";
+  EXPECT_TRUE(answersPing(findProcessWindow(editor.pid()))) << "an editor the program never found was asked to close";
   kill(editor.pid(), SIGTERM);
   EXPECT_TRUE(editor.waitFor(5000));
 }

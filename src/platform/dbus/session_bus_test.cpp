@@ -16,6 +16,7 @@
 #include "platform/testing/environment_variable.h"
 #include "platform/testing/private_wayland_session.h"
 #include "platform/testing/silent_socket.h"
+#include "testing/load_allowance.h"
 #include "testing/temp_folder.h"
 
 namespace tavisto {
@@ -31,12 +32,14 @@ TEST(SessionBusQuit, WithoutALocalBusNothingIsSentAndTheAnswerComesAtOnce) {
   ASSERT_EQ(child.start({"sleep", "30"}), 0);
   const char* addresses[] = {nullptr, "", "autolaunch:", "unixexec:path=/bin/true", "tcp:host=localhost,port=1",
                              "unix:path=/nonexistent/bus"};
+  // An attempt that waited would take the time it is given, twice the load allowance.
+  const milliseconds given = 2 * kLoadAllowance;
   for (const char* address : addresses) {
     SCOPED_TRACE(address != nullptr ? address : "(unset)");
     EnvironmentVariable bus("DBUS_SESSION_BUS_ADDRESS", address);
     const auto before = Clock::now();
-    EXPECT_FALSE(requestQuitOverSessionBus(child.pid(), 1000));
-    EXPECT_LT(Clock::now() - before, milliseconds(500));
+    EXPECT_FALSE(requestQuitOverSessionBus(child.pid(), static_cast<int>(given.count())));
+    EXPECT_LT(Clock::now() - before, kLoadAllowance) << "the answer waited";
   }
   EXPECT_FALSE(child.waitFor(0));
   kill(child.pid(), SIGTERM);
@@ -44,22 +47,27 @@ TEST(SessionBusQuit, WithoutALocalBusNothingIsSentAndTheAnswerComesAtOnce) {
 }
 
 // A bus that takes the connection and never answers: the attempt ends at its time, and the
-// work between looks (the window's events) runs all through it, never long apart.
+// work between looks (the window's events) runs all through it, never long apart. A wait
+// without a bound would take libdbus's own 25 s or for ever, and a blocking wait for the
+// answer would hold the thread for the whole time. How far past its time the attempt ends,
+// and how long the thread is held at most, bench/session_bus_bench measures.
 TEST(SessionBusQuit, ABusThatNeverAnswersCostsTheTimeGivenAndNoFrozenWindow) {
   SilentSocket silent;
   ASSERT_FALSE(silent.address().empty());
   EnvironmentVariable bus("DBUS_SESSION_BUS_ADDRESS", silent.address().c_str());
 
+  const milliseconds given{2000};
   std::vector<Clock::time_point> looks;
   const auto before = Clock::now();
-  EXPECT_FALSE(requestQuitOverSessionBus(getpid(), 600, [&] { looks.push_back(Clock::now()); }));
+  EXPECT_FALSE(requestQuitOverSessionBus(getpid(), static_cast<int>(given.count()),
+                                         [&] { looks.push_back(Clock::now()); }));
   const auto after = Clock::now();
-  EXPECT_GE(after - before, milliseconds(590));
-  EXPECT_LT(after - before, milliseconds(1500));
+  EXPECT_GE(after - before, given - milliseconds(10));
+  EXPECT_LT(after - before, given + kLoadAllowance) << "the attempt did not end at its time";
   ASSERT_GE(looks.size(), 5u);
   Clock::duration longestGap = looks.front() - before;
   for (std::size_t i = 1; i < looks.size(); ++i) longestGap = std::max(longestGap, looks[i] - looks[i - 1]);
-  EXPECT_LT(longestGap, milliseconds(250)) << "the thread was held on the bus too long";
+  EXPECT_LT(longestGap, given / 2) << "the thread was held on the bus";
 }
 
 #ifdef TAVISTO_WAYLAND_TEST_EDITOR
@@ -122,7 +130,10 @@ TEST_F(SessionBusQuitOfAnEditor, ReachesTheEditorsOwnConnectionAndNoOtherProgram
     if (c.busFromRuntimeFolder) noAddress.emplace("DBUS_SESSION_BUS_ADDRESS", nullptr);
     const auto before = Clock::now();
     EXPECT_EQ(requestQuitOverSessionBus(editor.pid(), 1000), c.quits);
-    EXPECT_LT(Clock::now() - before, milliseconds(1500));
+    EXPECT_LT(Clock::now() - before, milliseconds(1000) + kLoadAllowance) << "the request did not end at its time";
+    // An editor that offers no quit has nothing on the bus, so only a signal, which the request
+    // would have sent before it returned, could end it; 300 ms let that end show, and a slower
+    // one could only let the fault pass.
     EXPECT_EQ(editor.waitFor(c.quits ? 5000 : 300), c.quits);
     EXPECT_EQ(m_folder.read(file), c.quits ? "closed-a\n" : "a\n");
     EXPECT_FALSE(bystander.waitFor(0)) << "another program was asked to quit";

@@ -23,15 +23,19 @@ inline bool isRunning(int pid) {
   return state != 0 && state != 'Z' && state != 'X';
 }
 
-/// Waits up to five seconds until the process has ended (a zombie, or gone); true if so.
-inline bool waitUntilEnded(int pid, bool reaped = false) {
-  for (int i = 0; i < 500; ++i) {
+/// Waits up to the time until the process has ended (a zombie, or gone; with reaped, gone);
+/// true if so.
+inline bool endsWithin(int pid, int milliseconds, bool reaped = false) {
+  for (int i = 0; i < milliseconds / 10; ++i) {
     char state = processState(pid);
     if (state == 0 || (!reaped && state == 'Z')) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
 }
+
+/// Waits up to five seconds until the process has ended (a zombie, or gone); true if so.
+inline bool waitUntilEnded(int pid, bool reaped = false) { return endsWithin(pid, 5000, reaped); }
 
 /// Waits up to five seconds until the process is gone: ended and reaped.
 inline bool waitUntilGone(int pid) { return waitUntilEnded(pid, true); }

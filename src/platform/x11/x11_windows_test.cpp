@@ -5,6 +5,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/process.h"
 #include "platform/testing/display_variable.h"
 #include "platform/testing/process_state.h"
+#include "testing/load_allowance.h"
 #include "testing/temp_folder.h"
 
 #ifdef TAVISTO_X11_TEST_EDITOR
@@ -23,6 +25,7 @@
 #include "platform/testing/private_x_server.h"
 #include "platform/testing/startup_messages.h"
 #include "platform/testing/x11_atoms.h"
+#include "platform/testing/x11_ping.h"
 #endif
 
 namespace tavisto {
@@ -35,9 +38,10 @@ TEST(X11WindowsWithoutDisplay, FindNothingAndReturnAtOnce) {
   DisplayVariable display(nullptr);
   ChildProcess child;
   ASSERT_EQ(child.start({"sleep", "30"}), 0);
+  // A wait would take its time-out, twice the load allowance.
   auto before = Clock::now();
-  EXPECT_FALSE(waitForProcessWindow(child, 10000));
-  EXPECT_LT(Clock::now() - before, milliseconds(2000));
+  EXPECT_FALSE(waitForProcessWindow(child, static_cast<int>(2 * kLoadAllowance.count())));
+  EXPECT_LT(Clock::now() - before, kLoadAllowance) << "the wait waited";
   EXPECT_EQ(findProcessWindow(child.pid()), 0u);
   EXPECT_FALSE(requestWindowClose(0x1234, child.pid()));
   EXPECT_FALSE(child.waitFor(0));
@@ -76,18 +80,20 @@ class X11Windows : public testing::Test {
   std::vector<int> m_editors;
 };
 
+// The editor makes its window once the wait has begun.
 TEST_F(X11Windows, TheWaitSeesTheWindowTheSearchFindsItAndTheRequestClosesIt) {
   ChildProcess editor;
-  startEditor(editor, {"--delay", "300"});
+  const std::string show = m_folder / "show window";
+  startEditor(editor, {"--wait-for", show});
   EXPECT_EQ(findProcessWindow(editor.pid()), 0u) << "no window yet";
-  ASSERT_TRUE(waitForProcessWindow(editor, 10000));
+  ASSERT_TRUE(waitForProcessWindow(editor, 10000, [&] { m_folder.write("show window", ""); }));
   WindowId window = findProcessWindow(editor.pid());
   ASSERT_NE(window, 0u);
   EXPECT_EQ(findProcessWindow(editor.pid() + 100000), 0u);
 
   // A request naming another process is not sent: the id may now be another program's.
   EXPECT_FALSE(requestWindowClose(window, editor.pid() + 1));
-  EXPECT_FALSE(editor.waitFor(300));
+  EXPECT_TRUE(answersPing(window)) << "the request was sent all the same";
 
   EXPECT_TRUE(requestWindowClose(window, editor.pid()));
   ASSERT_TRUE(editor.waitFor(5000));
@@ -120,18 +126,22 @@ TEST_F(X11Windows, TheWaitAndTheSearchPassOverHiddenWindowsOfTheEditor) {
   }
 }
 
-// A program that never shows a window: the work between looks (the window's events) runs
-// all through the wait, which ends as soon as the program does.
+// A program that never shows a window, ended at the fourth look: the work between looks
+// (the window's events) runs all through the wait, which ends as soon as the program does.
 TEST_F(X11Windows, TheWaitEndsWhenTheProcessEndsWithoutAWindow) {
   ChildProcess child;
-  ASSERT_EQ(child.start({"sleep", "0.5"}), 0);
+  ASSERT_EQ(child.start({"sleep", "30"}), 0);
   auto before = Clock::now();
   std::vector<bool> endedAtLook;
-  EXPECT_FALSE(waitForProcessWindow(child, 10000, [&] { endedAtLook.push_back(child.hasEnded()); }));
-  EXPECT_LT(Clock::now() - before, milliseconds(5000)) << "the wait ran to its time-out";
+  EXPECT_FALSE(waitForProcessWindow(child, 10000, [&] {
+    endedAtLook.push_back(child.hasEnded());
+    if (endedAtLook.size() == 4) kill(child.pid(), SIGTERM);
+  }));
+  EXPECT_LT(Clock::now() - before, milliseconds(10000)) << "the wait ran to its time-out";
   EXPECT_TRUE(child.hasEnded());
-  ASSERT_GE(endedAtLook.size(), 4u);
-  EXPECT_FALSE(endedAtLook.front()) << "the work between looks ran while the program still ran";
+  EXPECT_GE(endedAtLook.size(), 4u);
+  EXPECT_EQ(std::count(endedAtLook.begin(), endedAtLook.end(), true), 0)
+      << "the work between looks ran on after the wait had seen the program end";
 }
 
 TEST_F(X11Windows, TheWaitEndsAtItsTimeOut) {
@@ -154,8 +164,8 @@ TEST_F(X11Windows, NothingIsFoundOnceDisplayIsUnset) {
     DisplayVariable none(nullptr);
     EXPECT_EQ(findProcessWindow(editor.pid()), 0u);
     EXPECT_FALSE(requestWindowClose(window, editor.pid()));
-    EXPECT_FALSE(editor.waitFor(200));
   }
+  EXPECT_TRUE(answersPing(window)) << "the request was sent all the same";
   requestWindowClose(window, editor.pid());
   EXPECT_TRUE(editor.waitFor(5000));
 }
@@ -258,8 +268,10 @@ TEST(X11WindowsUnderAWindowManager, EndAStartupNotificationAsALauncherReadsIt) {
     endStartupNotification(c.id);
     EXPECT_EQ(launcher.next(), c.message) << c.id;
   }
+  // Messages reach the launcher in the order they were sent.
   endStartupNotification("");
-  EXPECT_EQ(launcher.next(300), "") << "an empty id sends nothing";
+  endStartupNotification("after-the-empty-one");
+  EXPECT_EQ(launcher.next(), "remove: ID=after-the-empty-one") << "an empty id sent a message";
 }
 
 #endif

@@ -1,13 +1,17 @@
 // A tiny editor for tests: opens a top-level window carrying _NET_WM_PID and, when asked to
-// close through WM_DELETE_WINDOW, puts "closed-" before every line of its file and ends.
-//   x11_test_editor [--delay MS] [--no-delete] [--helper-window] [--hidden-leader MS] FILE
-// --delay waits before the window is made; --no-delete leaves WM_DELETE_WINDOW out of the
-// window's protocols; --helper-window first makes a hidden window with the pid and no close
-// protocol, as toolkits do for their client leader; --hidden-leader first makes a hidden
-// window with the pid that takes WM_DELETE_WINDOW and ignores it (as GTK's client leader
-// does), and makes the real window MS later.
+// close through WM_DELETE_WINDOW, puts "closed-" before every line of its file and ends. Its
+// window answers _NET_WM_PING, as toolkits' windows do, in the order of the window's events.
+//   x11_test_editor [--delay MS] [--wait-for PATH] [--no-delete] [--helper-window]
+//                   [--hidden-leader MS] FILE
+// --delay waits before the window is made; --wait-for waits until PATH exists before the
+// window is made; --no-delete leaves WM_DELETE_WINDOW out of the window's protocols;
+// --helper-window first makes a hidden window with the pid and no close protocol, as toolkits
+// do for their client leader; --hidden-leader first makes a hidden window with the pid that
+// takes WM_DELETE_WINDOW and ignores it (as GTK's client leader does), and makes the real
+// window MS later.
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -46,10 +50,13 @@ int main(int argc, char** argv) {
   bool takesDelete = true;
   bool helperWindow = false;
   int leaderDelay = -1;  // -1: no hidden leader
+  const char* waitFor = nullptr;
   int i = 1;
   for (; i < argc - 1; ++i) {
     if (strcmp(argv[i], "--delay") == 0 && i + 1 < argc - 1) {
       delay = atoi(argv[++i]);
+    } else if (strcmp(argv[i], "--wait-for") == 0 && i + 1 < argc - 1) {
+      waitFor = argv[++i];
     } else if (strcmp(argv[i], "--no-delete") == 0) {
       takesDelete = false;
     } else if (strcmp(argv[i], "--helper-window") == 0) {
@@ -61,6 +68,8 @@ int main(int argc, char** argv) {
   if (i != argc - 1) return 2;
   const std::string file = argv[argc - 1];
   if (delay > 0) pause(delay);
+  struct stat status;
+  while (waitFor != nullptr && stat(waitFor, &status) != 0) pause(10);
 
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(connection)) return 3;
@@ -69,6 +78,7 @@ int main(int argc, char** argv) {
   xcb_atom_t pidAtom = atom(connection, "_NET_WM_PID");
   xcb_atom_t protocols = atom(connection, "WM_PROTOCOLS");
   xcb_atom_t deleteWindow = atom(connection, "WM_DELETE_WINDOW");
+  xcb_atom_t ping = atom(connection, "_NET_WM_PING");
   uint32_t pid = static_cast<uint32_t>(getpid());
   if (helperWindow) {
     xcb_window_t helper = xcb_generate_id(connection);
@@ -93,10 +103,9 @@ int main(int argc, char** argv) {
                     XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, pidAtom, XCB_ATOM_CARDINAL, 32,
                       1, &pid);
-  if (takesDelete) {
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, protocols, XCB_ATOM_ATOM, 32,
-                        1, &deleteWindow);
-  }
+  const xcb_atom_t windowProtocols[] = {ping, deleteWindow};
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, protocols, XCB_ATOM_ATOM, 32,
+                      takesDelete ? 2 : 1, windowProtocols);
   xcb_map_window(connection, window);
   xcb_flush(connection);
 
@@ -107,6 +116,14 @@ int main(int argc, char** argv) {
       // Only the real window closes; the leader ignores the request.
       close = message->window == window && message->type == protocols &&
               message->data.data32[0] == deleteWindow;
+      // A ping goes back to the root, as the window manager's protocol asks.
+      if (message->window == window && message->type == protocols && message->data.data32[0] == ping) {
+        message->window = screen->root;
+        xcb_send_event(connection, 0, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(message));
+        xcb_flush(connection);
+      }
     }
     free(event);
     if (close) {
