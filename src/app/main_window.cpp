@@ -33,9 +33,9 @@ namespace tavisto {
 
 namespace {
 
+// What the Settings menu shows of an option; the rest of its description is in kOptions.
 struct OptionItem {
   Option option;
-  const char* name;
   QString caption;
   QKeySequence shortcut;
 };
@@ -224,17 +224,18 @@ void MainWindow::createMenu() {
   config->setObjectName("Config1");
   QMenu* confirm = nullptr;
   const OptionItem items[] = {
-      {Option::ConfigAfterQuitJustChange, "ConfigAfterQuitJustChange", tr("エディタ終了後、直ちに変更開始する(&E)"), {}},
-      {Option::ConfigNoDirEdit, "ConfigNoDirEdit", tr("フォルダパスも変更の対象とする(&F)"), Qt::Key_F10},
-      {Option::ConfigExRunQuit, "ConfigExRunQuit", tr("変更後にプログラムを終了する(&G)"), Qt::Key_F11},
-      {Option::ConfigQuitEditorQuit, "ConfigQuitEditorQuit", tr("終了時に、起動したエディタも終了させる(&H)"), {}},
-      {Option::ConfigNotExtension, "ConfigNotExtension", tr("拡張子を変更の対象にしない(&I)"), {}},
-      {Option::ConfigInDirectory, "ConfigInDirectory", tr("渡されたフォルダは中身を対象とする(&G)"), {}},
-      {Option::OrderSafeRename, "OrderSafeRename", tr("入れ替え・連鎖も変更する (一時的な名前を使う)"), {}},
-      {Option::ConfigConfilmNameEdit, "ConfigConfilmNameEdit", tr("ファイル名を変更する前に確認しない(&A)"), {}},
-      {Option::ConfigConfilmRunQuitError, "ConfigConfilmRunQuitError", tr("自動終了時、エラーが有ったら終了しない(&B)"), {}},
+      {Option::ConfigAfterQuitJustChange, tr("エディタ終了後、直ちに変更開始する(&E)"), {}},
+      {Option::ConfigNoDirEdit, tr("フォルダパスも変更の対象とする(&F)"), Qt::Key_F10},
+      {Option::ConfigExRunQuit, tr("変更後にプログラムを終了する(&G)"), Qt::Key_F11},
+      {Option::ConfigQuitEditorQuit, tr("終了時に、起動したエディタも終了させる(&H)"), {}},
+      {Option::ConfigNotExtension, tr("拡張子を変更の対象にしない(&I)"), {}},
+      {Option::ConfigInDirectory, tr("渡されたフォルダは中身を対象とする(&G)"), {}},
+      {Option::OrderSafeRename, tr("入れ替え・連鎖も変更する (一時的な名前を使う)"), {}},
+      {Option::ConfigConfilmNameEdit, tr("ファイル名を変更する前に確認しない(&A)"), {}},
+      {Option::ConfigConfilmRunQuitError, tr("自動終了時、エラーが有ったら終了しない(&B)"), {}},
   };
   static_assert(std::size(items) == kOptionCount, "every option has its menu item");
+  // The options in the menu's order, each once: an option left out would have no item.
   for (const OptionItem& item : items) {
     if (item.option == Option::ConfigConfilmNameEdit) {
       config->addSeparator()->setObjectName("N1");
@@ -242,9 +243,11 @@ void MainWindow::createMenu() {
       confirm->setObjectName("ConfigConfilm");
     }
     QMenu* menu = confirm != nullptr ? confirm : config;
+    const OptionInfo& info = optionInfo(item.option);
     QAction* action = menu->addAction(item.caption);
-    action->setObjectName(QString::fromLatin1(item.name));
+    action->setObjectName(QString::fromLatin1(info.itemName.data(), static_cast<qsizetype>(info.itemName.size())));
     action->setCheckable(true);
+    action->setChecked(info.byDefault);
     if (!item.shortcut.isEmpty()) action->setShortcut(item.shortcut);
     action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, &MainWindow::commitCellEditor);
@@ -303,6 +306,8 @@ int MainWindow::chooseUndoRecord(const std::vector<UndoChoice>& choices) {
   return dialog.exec() == QDialog::Accepted ? dialog.chosenIndex() : -1;
 }
 
-bool MainWindow::isTicked(Option which) const { return m_options[static_cast<std::size_t>(which)]->isChecked(); }
+QAction* MainWindow::optionItem(Option which) const { return m_options[static_cast<std::size_t>(which)]; }
+
+bool MainWindow::isTicked(Option which) const { return optionItem(which)->isChecked(); }
 
 }  // namespace tavisto

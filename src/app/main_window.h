@@ -69,6 +69,8 @@ class MainWindow : public QMainWindow, public SessionView {
 
   QString statusText() const;
   QAction* action(const char* objectName) const;
+  /// The option's check item in the Settings menu.
+  QAction* optionItem(Option option) const;
   QTableView* grid() const { return m_grid; }
   QComboBox* editorPathBox() const { return m_editorPath; }
   QGroupBox* optionGroup() const { return m_optionGroup; }
