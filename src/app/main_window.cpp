@@ -2,18 +2,14 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QComboBox>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
@@ -22,6 +18,7 @@
 
 #include "app/close_host.h"
 #include "app/about_box.h"
+#include "app/editor_path_box.h"
 #include "app/error_box.h"
 #include "app/modal_boxes.h"
 #include "app/status_line.h"
@@ -127,18 +124,7 @@ void MainWindow::createControls(QAbstractItemModel& model) {
 
   m_optionGroup = new QGroupBox(tr("基本的な設定"), this);
   m_optionGroup->setObjectName("grbOption");
-  m_editorPathLabel = new QLabel(tr("利用するエディタのフルパス(&A)"), this);
-  m_editorPathLabel->setObjectName("lblEditerPath");
-  m_editorPath = new QComboBox(this);
-  m_editorPath->setObjectName("cmbEditerPath");
-  m_editorPath->setEditable(true);
-  m_editorPath->setInsertPolicy(QComboBox::NoInsert);
-  m_editorPath->setToolTip(tr("メモ帳はファイル名だけでも可です"));
-  m_editorPath->setFixedWidth(345);
-  m_editorPathLabel->setBuddy(m_editorPath);
-  m_browse = new QPushButton(tr("参照(&B)..."), this);
-  m_browse->setObjectName("cmdBrowse");
-  m_browse->setMinimumWidth(57);
+  m_editorPath = new EditorPathBox(this);
   m_status = new StatusLine(this);
   m_status->setObjectName("stbMain");
   auto* statusBar = new QStatusBar(this);
@@ -148,15 +134,10 @@ void MainWindow::createControls(QAbstractItemModel& model) {
   m_checkSummary->setObjectName("lblCheckSummary");
   statusBar->addPermanentWidget(m_checkSummary);
 
-  auto* pathRow = new QHBoxLayout;
-  pathRow->addWidget(m_editorPath);
-  pathRow->addWidget(m_browse);
-  pathRow->addStretch(1);
   auto* groupLayout = new QVBoxLayout(m_optionGroup);
   groupLayout->setContentsMargins(6, 4, 2, 0);
   groupLayout->setSpacing(2);
-  groupLayout->addWidget(m_editorPathLabel);
-  groupLayout->addLayout(pathRow);
+  groupLayout->addWidget(m_editorPath);
   groupLayout->addStretch(1);
   groupLayout->addWidget(statusBar);
   m_optionGroup->setMinimumHeight(0);
@@ -176,11 +157,9 @@ void MainWindow::createControls(QAbstractItemModel& model) {
   m_splitter->setSizes({314, 87});
   setCentralWidget(m_splitter);
 
-  setTabOrder(m_grid, m_editorPath);
-  setTabOrder(m_editorPath, m_browse);
+  setTabOrder(m_grid, m_editorPath->comboBox());
+  setTabOrder(m_editorPath->comboBox(), m_editorPath->browseButton());
 
-  connect(m_browse, &QPushButton::clicked, this, [this] { browseForEditor(); });
-  connect(m_editorPath, &QComboBox::activated, this, [this](int) { bringEditorPathToTop(); });
   resize(536, 409);
 }
 
@@ -266,6 +245,8 @@ void MainWindow::commitCellEditor() { m_grid->commitOpenEditor(); }
 QAction* MainWindow::action(const char* objectName) const {
   return findChild<QAction*>(QString::fromLatin1(objectName));
 }
+
+QComboBox* MainWindow::editorPathBox() const { return m_editorPath->comboBox(); }
 
 QString MainWindow::statusText() const { return m_status->statusText(); }
 
