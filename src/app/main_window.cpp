@@ -2,18 +2,14 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QComboBox>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
@@ -22,6 +18,7 @@
 
 #include "app/close_host.h"
 #include "app/about_box.h"
+#include "app/editor_path_box.h"
 #include "app/error_box.h"
 #include "app/modal_boxes.h"
 #include "app/status_line.h"
@@ -33,9 +30,9 @@ namespace tavisto {
 
 namespace {
 
+// What the Settings menu shows of an option; the rest of its description is in kOptions.
 struct OptionItem {
   Option option;
-  const char* name;
   QString caption;
   QKeySequence shortcut;
 };
@@ -127,18 +124,7 @@ void MainWindow::createControls(QAbstractItemModel& model) {
 
   m_optionGroup = new QGroupBox(tr("基本的な設定"), this);
   m_optionGroup->setObjectName("grbOption");
-  m_editorPathLabel = new QLabel(tr("利用するエディタのフルパス(&A)"), this);
-  m_editorPathLabel->setObjectName("lblEditerPath");
-  m_editorPath = new QComboBox(this);
-  m_editorPath->setObjectName("cmbEditerPath");
-  m_editorPath->setEditable(true);
-  m_editorPath->setInsertPolicy(QComboBox::NoInsert);
-  m_editorPath->setToolTip(tr("メモ帳はファイル名だけでも可です"));
-  m_editorPath->setFixedWidth(345);
-  m_editorPathLabel->setBuddy(m_editorPath);
-  m_browse = new QPushButton(tr("参照(&B)..."), this);
-  m_browse->setObjectName("cmdBrowse");
-  m_browse->setMinimumWidth(57);
+  m_editorPath = new EditorPathBox(this);
   m_status = new StatusLine(this);
   m_status->setObjectName("stbMain");
   auto* statusBar = new QStatusBar(this);
@@ -148,15 +134,10 @@ void MainWindow::createControls(QAbstractItemModel& model) {
   m_checkSummary->setObjectName("lblCheckSummary");
   statusBar->addPermanentWidget(m_checkSummary);
 
-  auto* pathRow = new QHBoxLayout;
-  pathRow->addWidget(m_editorPath);
-  pathRow->addWidget(m_browse);
-  pathRow->addStretch(1);
   auto* groupLayout = new QVBoxLayout(m_optionGroup);
   groupLayout->setContentsMargins(6, 4, 2, 0);
   groupLayout->setSpacing(2);
-  groupLayout->addWidget(m_editorPathLabel);
-  groupLayout->addLayout(pathRow);
+  groupLayout->addWidget(m_editorPath);
   groupLayout->addStretch(1);
   groupLayout->addWidget(statusBar);
   m_optionGroup->setMinimumHeight(0);
@@ -176,11 +157,9 @@ void MainWindow::createControls(QAbstractItemModel& model) {
   m_splitter->setSizes({314, 87});
   setCentralWidget(m_splitter);
 
-  setTabOrder(m_grid, m_editorPath);
-  setTabOrder(m_editorPath, m_browse);
+  setTabOrder(m_grid, m_editorPath->comboBox());
+  setTabOrder(m_editorPath->comboBox(), m_editorPath->browseButton());
 
-  connect(m_browse, &QPushButton::clicked, this, [this] { browseForEditor(); });
-  connect(m_editorPath, &QComboBox::activated, this, [this](int) { bringEditorPathToTop(); });
   resize(536, 409);
 }
 
@@ -224,17 +203,18 @@ void MainWindow::createMenu() {
   config->setObjectName("Config1");
   QMenu* confirm = nullptr;
   const OptionItem items[] = {
-      {Option::ConfigAfterQuitJustChange, "ConfigAfterQuitJustChange", tr("エディタ終了後、直ちに変更開始する(&E)"), {}},
-      {Option::ConfigNoDirEdit, "ConfigNoDirEdit", tr("フォルダパスも変更の対象とする(&F)"), Qt::Key_F10},
-      {Option::ConfigExRunQuit, "ConfigExRunQuit", tr("変更後にプログラムを終了する(&G)"), Qt::Key_F11},
-      {Option::ConfigQuitEditorQuit, "ConfigQuitEditorQuit", tr("終了時に、起動したエディタも終了させる(&H)"), {}},
-      {Option::ConfigNotExtension, "ConfigNotExtension", tr("拡張子を変更の対象にしない(&I)"), {}},
-      {Option::ConfigInDirectory, "ConfigInDirectory", tr("渡されたフォルダは中身を対象とする(&G)"), {}},
-      {Option::OrderSafeRename, "OrderSafeRename", tr("入れ替え・連鎖も変更する (一時的な名前を使う)"), {}},
-      {Option::ConfigConfilmNameEdit, "ConfigConfilmNameEdit", tr("ファイル名を変更する前に確認しない(&A)"), {}},
-      {Option::ConfigConfilmRunQuitError, "ConfigConfilmRunQuitError", tr("自動終了時、エラーが有ったら終了しない(&B)"), {}},
+      {Option::ConfigAfterQuitJustChange, tr("エディタ終了後、直ちに変更開始する(&E)"), {}},
+      {Option::ConfigNoDirEdit, tr("フォルダパスも変更の対象とする(&F)"), Qt::Key_F10},
+      {Option::ConfigExRunQuit, tr("変更後にプログラムを終了する(&G)"), Qt::Key_F11},
+      {Option::ConfigQuitEditorQuit, tr("終了時に、起動したエディタも終了させる(&H)"), {}},
+      {Option::ConfigNotExtension, tr("拡張子を変更の対象にしない(&I)"), {}},
+      {Option::ConfigInDirectory, tr("渡されたフォルダは中身を対象とする(&G)"), {}},
+      {Option::OrderSafeRename, tr("入れ替え・連鎖も変更する (一時的な名前を使う)"), {}},
+      {Option::ConfigConfilmNameEdit, tr("ファイル名を変更する前に確認しない(&A)"), {}},
+      {Option::ConfigConfilmRunQuitError, tr("自動終了時、エラーが有ったら終了しない(&B)"), {}},
   };
   static_assert(std::size(items) == kOptionCount, "every option has its menu item");
+  // The options in the menu's order, each once: an option left out would have no item.
   for (const OptionItem& item : items) {
     if (item.option == Option::ConfigConfilmNameEdit) {
       config->addSeparator()->setObjectName("N1");
@@ -242,9 +222,11 @@ void MainWindow::createMenu() {
       confirm->setObjectName("ConfigConfilm");
     }
     QMenu* menu = confirm != nullptr ? confirm : config;
+    const OptionInfo& info = optionInfo(item.option);
     QAction* action = menu->addAction(item.caption);
-    action->setObjectName(QString::fromLatin1(item.name));
+    action->setObjectName(QString::fromLatin1(info.itemName.data(), static_cast<qsizetype>(info.itemName.size())));
     action->setCheckable(true);
+    action->setChecked(info.byDefault);
     if (!item.shortcut.isEmpty()) action->setShortcut(item.shortcut);
     action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, &MainWindow::commitCellEditor);
@@ -263,6 +245,8 @@ void MainWindow::commitCellEditor() { m_grid->commitOpenEditor(); }
 QAction* MainWindow::action(const char* objectName) const {
   return findChild<QAction*>(QString::fromLatin1(objectName));
 }
+
+QComboBox* MainWindow::editorPathBox() const { return m_editorPath->comboBox(); }
 
 QString MainWindow::statusText() const { return m_status->statusText(); }
 
@@ -303,6 +287,8 @@ int MainWindow::chooseUndoRecord(const std::vector<UndoChoice>& choices) {
   return dialog.exec() == QDialog::Accepted ? dialog.chosenIndex() : -1;
 }
 
-bool MainWindow::isTicked(Option which) const { return m_options[static_cast<std::size_t>(which)]->isChecked(); }
+QAction* MainWindow::optionItem(Option which) const { return m_options[static_cast<std::size_t>(which)]; }
+
+bool MainWindow::isTicked(Option which) const { return optionItem(which)->isChecked(); }
 
 }  // namespace tavisto

@@ -15,12 +15,12 @@ class QAction;
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QPushButton;
 class QSplitter;
 
 namespace tavisto {
 
 class CloseHost;
+class EditorPathBox;
 class StatusLine;
 class WindowBounds;
 struct Settings;
@@ -69,8 +69,10 @@ class MainWindow : public QMainWindow, public SessionView {
 
   QString statusText() const;
   QAction* action(const char* objectName) const;
+  /// The option's check item in the Settings menu.
+  QAction* optionItem(Option option) const;
   QTableView* grid() const { return m_grid; }
-  QComboBox* editorPathBox() const { return m_editorPath; }
+  QComboBox* editorPathBox() const;
   QGroupBox* optionGroup() const { return m_optionGroup; }
   QSplitter* splitter() const { return m_splitter; }
   StatusLine* statusLine() const { return m_status; }
@@ -109,7 +111,6 @@ class MainWindow : public QMainWindow, public SessionView {
   Settings collectSettings();
   void loadSettings();
   void saveSettings();
-  void browseForEditor();
   /// Lets the user choose files (or one folder) and hands them on as a drop of those paths.
   void addPathsFromDialog(bool folder);
   /// Runs before every command: the text of an open cell editor goes to its cell first.
@@ -127,18 +128,14 @@ class MainWindow : public QMainWindow, public SessionView {
   Boxes m_boxes;
   CloseHost* m_closeHost = nullptr;
 
-  int m_historyCapacity = 10;
   bool m_closed = false;
   bool m_closeErrorsPropagate = false;
   std::string m_closeError;
-  QString m_lastChosenEditor;
 
   EntryGrid* m_grid = nullptr;
   QSplitter* m_splitter = nullptr;
   QGroupBox* m_optionGroup = nullptr;
-  QLabel* m_editorPathLabel = nullptr;
-  QComboBox* m_editorPath = nullptr;
-  QPushButton* m_browse = nullptr;
+  EditorPathBox* m_editorPath = nullptr;
   StatusLine* m_status = nullptr;
   QLabel* m_checkSummary = nullptr;
   WindowBounds* m_bounds = nullptr;

@@ -1,26 +1,21 @@
-// The main window's input: drops and what a second start hands over, the editor path and its
-// history, and the close handling.
+// The main window's input: drops and what a second start hands over, the editor path, and the
+// close handling.
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
-#include <QFocusEvent>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
 
 #include "app/close_host.h"
+#include "app/editor_path_box.h"
 #include "app/file_uri.h"
 #include "app/main_window.h"
-#include "app/program_filter.h"
 #include "core/error.h"
-#include "platform/command_words.h"
 #include "platform/x11_windows.h"
-#include "settings/editor_history.h"
 
 namespace tavisto {
 
@@ -68,14 +63,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::Drop) dropPaths(std::move(paths));
     return true;
   }
-  // The focus belongs to the box, not to the line edit inside it, so the box is told when
-  // the user leaves it (the application-wide filter sees every object's events).
-  if (type == QEvent::FocusOut && watched == m_editorPath) {
-    auto reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason) {
-      bringEditorPathToTop();
-    }
-  }
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -122,42 +109,9 @@ void MainWindow::bringToFront(const std::string& activationToken) {
   qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 
-std::string MainWindow::editorPath() const {
-  return m_editorPath->currentText().toLocal8Bit().toStdString();
-}
+std::string MainWindow::editorPath() const { return m_editorPath->path(); }
 
-void MainWindow::bringEditorPathToTop() {
-  EditorHistory history;
-  history.capacity = m_historyCapacity;
-  for (int i = 0; i < m_editorPath->count(); ++i) history.items.push_back(m_editorPath->itemText(i).toStdString());
-  const QString current = m_editorPath->currentText();
-  UpdateEditorHistory(history, current.toStdString());
-
-  QSignalBlocker block(m_editorPath);
-  m_editorPath->clear();
-  for (const std::string& item : history.items) m_editorPath->addItem(QString::fromStdString(item));
-  m_editorPath->setEditText(current);
-}
-
-void MainWindow::browseForEditor() {
-  QFileDialog dialog(this);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  const QStringList filters{tr("アプリケーション (*)"), tr("全てのファイル (*)")};
-  dialog.setNameFilters(filters);
-  // Linux programs have no extension: the first entry lists the folders and the files the
-  // user may execute.
-  auto* programs = new ProgramFilter(&dialog);
-  dialog.setProxyModel(programs);
-  connect(&dialog, &QFileDialog::filterSelected, programs,
-          [programs, &filters](const QString& chosen) { programs->setProgramsOnly(chosen == filters.front()); });
-  if (!m_lastChosenEditor.isEmpty()) dialog.selectFile(m_lastChosenEditor);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  m_lastChosenEditor = dialog.selectedFiles().front();
-  // The editor path is split into words, so a chosen program whose path holds blanks is quoted.
-  m_editorPath->setEditText(QString::fromStdString(quoteCommandWord(m_lastChosenEditor.toStdString())));
-  bringEditorPathToTop();
-}
+void MainWindow::bringEditorPathToTop() { m_editorPath->bringPathToTop(); }
 
 void MainWindow::addPathsFromDialog(bool folder) {
   QFileDialog dialog(this, folder ? tr("フォルダを追加") : tr("ファイルを追加"));

@@ -1,12 +1,12 @@
 // The window's side of the settings: applying what was read and collecting what is saved.
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QSplitter>
 #include <QTableView>
 
+#include "app/editor_path_box.h"
 #include "app/main_window.h"
 #include "app/utf8_text.h"
 #include "app/window_bounds.h"
@@ -38,13 +38,7 @@ void MainWindow::loadSettings() {
 void MainWindow::saveSettings() { SaveSettingsFile(m_files.settingsFile, collectSettings()); }
 
 void MainWindow::applySettings(const Settings& settings) {
-  m_historyCapacity = settings.historyCapacity;
-  {
-    QSignalBlocker block(m_editorPath);
-    m_editorPath->clear();
-    for (const std::string& item : settings.editorHistory) m_editorPath->addItem(QString::fromStdString(item));
-    m_editorPath->setCurrentIndex(m_editorPath->count() > 0 ? 0 : -1);
-  }
+  m_editorPath->setHistory(settings.historyCapacity, settings.editorHistory);
   for (int i = 0; i < kOptionCount; ++i) m_options[static_cast<std::size_t>(i)]->setChecked(settings.options[static_cast<std::size_t>(i)]);
 
   // The grid gets the stored height and the option group what remains, as after a drag; again
@@ -84,8 +78,8 @@ void MainWindow::applySettings(const Settings& settings) {
 
 Settings MainWindow::collectSettings() {
   Settings settings;
-  settings.historyCapacity = m_historyCapacity;
-  for (int i = 0; i < m_editorPath->count(); ++i) settings.editorHistory.push_back(m_editorPath->itemText(i).toStdString());
+  settings.historyCapacity = m_editorPath->historyCapacity();
+  settings.editorHistory = m_editorPath->historyItems();
   for (int i = 0; i < kOptionCount; ++i) settings.options[static_cast<std::size_t>(i)] = m_options[static_cast<std::size_t>(i)]->isChecked();
 
   // The normal bounds and the grid's height (the splitter's top) of the normal window are

@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "app/session.h"
+#include "core/options.h"
 
 namespace tavisto {
 
@@ -20,8 +21,8 @@ void connectSession(Session& session, MainWindow& window) {
     const int row = session.nextProblemRow(window.currentEntryRow());
     if (row > 0) window.goToEntryRow(row);
   });
-  for (const char* option : {"ConfigNoDirEdit", "OrderSafeRename"}) {
-    QObject::connect(window.action(option), &QAction::toggled, &session, &Session::recheck);
+  for (const OptionInfo& option : kOptions) {
+    if (option.rechecks) QObject::connect(window.optionItem(option.option), &QAction::toggled, &session, &Session::recheck);
   }
   // A window that goes first leaves the session without a view.
   QObject::connect(&window, &QObject::destroyed, &session, [&session] { session.setView(nullptr); });

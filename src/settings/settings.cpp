@@ -18,37 +18,6 @@ constexpr std::string_view kForm = "Form";
 constexpr std::string_view kHistoryCount = "Editor_ItemCount";
 constexpr std::string_view kHistoryItem = "EditorPath_Item";
 
-struct OptionKey {
-  std::string_view key;
-  Option option;
-};
-
-// In the order in which they are read and written.
-constexpr std::array<OptionKey, kOptionCount> kOptionKeys = {{
-    {"NoDirEdit", Option::ConfigNoDirEdit},
-    {"AfterQuitJustChange", Option::ConfigAfterQuitJustChange},
-    {"ExRunQuit", Option::ConfigExRunQuit},
-    {"QuitEditorQuit", Option::ConfigQuitEditorQuit},
-    {"NotExtension", Option::ConfigNotExtension},
-    {"InDirectory", Option::ConfigInDirectory},
-    {"ConfilmNameEdit", Option::ConfigConfilmNameEdit},
-    {"ConfilmRunQuitError", Option::ConfigConfilmRunQuitError},
-    {"OrderSafeRename", Option::OrderSafeRename},
-}};
-
-// True when every option has exactly one key, and no key is empty.
-constexpr bool oneKeyPerOption() {
-  for (int option = 0; option < kOptionCount; ++option) {
-    int keys = 0;
-    for (const OptionKey& key : kOptionKeys) {
-      if (static_cast<int>(key.option) == option && !key.key.empty()) ++keys;
-    }
-    if (keys != 1) return false;
-  }
-  return true;
-}
-static_assert(oneKeyPerOption(), "kOptionKeys names every option once");
-
 std::string columnKey(std::size_t column) { return "STG_ColWidths_" + std::string(kColumnNames[column]); }
 
 // The place k of a key named kHistoryItem followed by k in decimal (no sign, no leading
@@ -94,8 +63,8 @@ Settings readSettings(const IniFile& file, const std::vector<std::string>& defau
   if (settings.historyCapacity <= 0) settings.historyCapacity = 10;
   settings.editorHistory = readHistory(file, settings.historyCapacity);
   if (settings.editorHistory.empty()) settings.editorHistory = defaultEditorPaths;
-  for (const OptionKey& option : kOptionKeys) {
-    settings.options[static_cast<std::size_t>(option.option)] = file.readBool(kBasic, option.key, false);
+  for (const OptionInfo& option : kOptions) {
+    settings.options[static_cast<std::size_t>(option.option)] = file.readBool(kBasic, option.key, option.byDefault);
   }
 
   settings.left = file.readInteger(kForm, "Main_Left", settings.left);
@@ -122,7 +91,7 @@ void writeSettings(IniFile& file, const Settings& settings) {
     if (path.find_first_of("\r\n") != std::string::npos) continue;
     file.writeString(kBasic, std::string(kHistoryItem) + std::to_string(place++), "\"" + path + "\"");
   }
-  for (const OptionKey& option : kOptionKeys) {
+  for (const OptionInfo& option : kOptions) {
     file.writeBool(kBasic, option.key, settings.options[static_cast<std::size_t>(option.option)]);
   }
 

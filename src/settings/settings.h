@@ -19,7 +19,7 @@ static_assert(kDefaultColumnWidths[kColumnCount - 1] > 0, "a default width for e
 struct Settings {
   int historyCapacity = 10;
   std::vector<std::string> editorHistory;  // most recent first; item 0 is the current path
-  std::array<bool, kOptionCount> options{};  // indexed by static_cast<std::size_t>(Option)
+  std::array<bool, kOptionCount> options = defaultOptions();  // indexed by static_cast<std::size_t>(Option)
   int windowState = 0;  // 1 maximised, 2 minimised, anything else neither
   int left = 100, top = 100, width = 544, height = 399;
   std::array<int, kColumnCount> columnWidths = kDefaultColumnWidths;

@@ -348,6 +348,29 @@ Settings file: %4</translation>
     </message>
 </context>
 <context>
+    <name>tavisto::EditorPathBox</name>
+    <message>
+        <source>利用するエディタのフルパス(&amp;A)</source>
+        <translation>Full p&amp;ath of the editor to use</translation>
+    </message>
+    <message>
+        <source>メモ帳はファイル名だけでも可です</source>
+        <translation>An editor on your PATH may be given by its name alone</translation>
+    </message>
+    <message>
+        <source>参照(&amp;B)...</source>
+        <translation>&amp;Browse...</translation>
+    </message>
+    <message>
+        <source>アプリケーション (*)</source>
+        <translation>Programs (*)</translation>
+    </message>
+    <message>
+        <source>全てのファイル (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+</context>
+<context>
     <name>tavisto::MainWindow</name>
     <message>
         <source>ファイルをドロップしてください。起動したエディタ上で編集し、保存してから終了し、[変更開始(F5)]してください</source>
@@ -360,18 +383,6 @@ Settings file: %4</translation>
     <message>
         <source>基本的な設定</source>
         <translation>Basic settings</translation>
-    </message>
-    <message>
-        <source>利用するエディタのフルパス(&amp;A)</source>
-        <translation>Full p&amp;ath of the editor to use</translation>
-    </message>
-    <message>
-        <source>メモ帳はファイル名だけでも可です</source>
-        <translation>An editor on your PATH may be given by its name alone</translation>
-    </message>
-    <message>
-        <source>参照(&amp;B)...</source>
-        <translation>&amp;Browse...</translation>
     </message>
     <message>
         <source>ファイル(&amp;F)</source>
@@ -472,14 +483,6 @@ Settings file: %4</translation>
     <message>
         <source>Tavistoについて</source>
         <translation>About Tavisto</translation>
-    </message>
-    <message>
-        <source>アプリケーション (*)</source>
-        <translation>Programs (*)</translation>
-    </message>
-    <message>
-        <source>全てのファイル (*)</source>
-        <translation>All files (*)</translation>
     </message>
     <message>
         <source>フォルダを追加</source>
