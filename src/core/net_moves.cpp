@@ -1,48 +1,23 @@
 #include "core/net_moves.h"
 
-#include <algorithm>
-#include <cstdint>
+#include <bit>
 
 namespace tavisto {
 
 namespace {
 
-constexpr char kSeparator = '/';
-constexpr int kAbsoluteRoot = 0;
-constexpr int kRelativeRoot = 1;
+// A place slot's node number plus one, below the hash's high half.
+constexpr std::uint64_t kNodeBits = 0xFFFFFFFFULL;
 
-// The states of a node in takeBack.
-enum : unsigned char { kToGoBack, kOnTheWalk, kGoneBack };
-
-std::size_t placeHash(int parent, std::string_view name) {
-  const std::uint64_t bytes = std::hash<std::string_view>{}(name);
-  const std::uint64_t folder = static_cast<std::uint32_t>(parent);
-  return static_cast<std::size_t>(bytes ^ (folder * 0x9E3779B97F4A7C15ULL));
-}
+int nodeOf(std::uint64_t slot) { return static_cast<int>(slot & kNodeBits) - 1; }
 
 }  // namespace
 
-std::size_t NetMoves::PlaceHash::operator()(int node) const {
-  const Node& n = (*nodes)[static_cast<std::size_t>(node)];
-  return placeHash(n.parent, n.name);
+NetMoves::NetMoves(std::size_t moves) : m_nodes(2) {
+  // Mostly a file at each end of a move, and a few folders.
+  m_nodes.reserve(2 * moves + 16);
+  m_places.assign(std::bit_ceil(4 * moves + 32), 0);
 }
-
-std::size_t NetMoves::PlaceHash::operator()(Place place) const { return placeHash(place.parent, place.name); }
-
-bool NetMoves::SamePlace::operator()(int a, int b) const {
-  const Node& x = (*nodes)[static_cast<std::size_t>(a)];
-  const Node& y = (*nodes)[static_cast<std::size_t>(b)];
-  return x.parent == y.parent && x.name == y.name;
-}
-
-bool NetMoves::SamePlace::operator()(int a, Place b) const {
-  const Node& x = (*nodes)[static_cast<std::size_t>(a)];
-  return x.parent == b.parent && x.name == b.name;
-}
-
-bool NetMoves::SamePlace::operator()(Place a, int b) const { return (*this)(b, a); }
-
-NetMoves::NetMoves() : m_nodes(2), m_places(64, PlaceHash{&m_nodes}, SamePlace{&m_nodes}) {}
 
 void NetMoves::add(std::string_view from, std::string_view to) {
   const int node = nodeAt(from);
@@ -50,9 +25,22 @@ void NetMoves::add(std::string_view from, std::string_view to) {
   const int folder = folderOf(to, name);
   if (isInside(folder, node)) return;
   const Node& moved = m_nodes[static_cast<std::size_t>(node)];
-  if (moved.parent == folder && moved.name == name) return;
+  if (moved.parent == folder && text(moved.name) == name) return;
   m_nodes[static_cast<std::size_t>(node)].lastMove = m_moves++;
-  place(node, folder, name);
+  place(node, folder, keep(name));
+}
+
+NetMoves::Name NetMoves::keep(std::string_view name) {
+  const Name kept{m_names.size(), static_cast<std::uint32_t>(name.size())};
+  m_names += name;
+  return kept;
+}
+
+std::uint64_t NetMoves::placeHash(int parent, std::string_view name) const {
+  std::uint64_t hash = std::hash<std::string_view>{}(name) ^
+                       (static_cast<std::uint64_t>(static_cast<std::uint32_t>(parent)) * 0x9E3779B97F4A7C15ULL);
+  hash = (hash ^ (hash >> 31)) * 0xBF58476D1CE4E5B9ULL;
+  return hash ^ (hash >> 29);
 }
 
 // The node of a name in a folder, made when it is not known yet: a file no move named before
@@ -62,12 +50,14 @@ int NetMoves::child(int parent, std::string_view name) {
   const int node = static_cast<int>(m_nodes.size());
   Node& made = m_nodes.emplace_back();
   made.parent = parent;
-  made.name.assign(name);
+  made.name = keep(name);
+  m_nodes[static_cast<std::size_t>(parent)].folder = true;
   list(node);
   return node;
 }
 
-int NetMoves::nodeAt(std::string_view path) {
+// The node at a path, part by part from its root.
+int NetMoves::walk(std::string_view path) {
   int node = kRelativeRoot;
   if (!path.empty() && path.front() == kSeparator) {
     node = kAbsoluteRoot;
@@ -81,6 +71,14 @@ int NetMoves::nodeAt(std::string_view path) {
   }
 }
 
+int NetMoves::nodeAt(std::string_view path) {
+  std::string_view name;
+  const int folder = folderOf(path, name);
+  return child(folder, name);
+}
+
+// The folder of a path and its last part. Paths come in runs of one folder: the last folder
+// found is kept.
 int NetMoves::folderOf(std::string_view path, std::string_view& name) {
   const std::size_t last = path.rfind(kSeparator);
   if (last == std::string_view::npos) {
@@ -88,7 +86,37 @@ int NetMoves::folderOf(std::string_view path, std::string_view& name) {
     return kRelativeRoot;
   }
   name = path.substr(last + 1);
-  return last == 0 ? kAbsoluteRoot : nodeAt(path.substr(0, last));
+  if (last == 0) return kAbsoluteRoot;
+  const std::string_view folder = path.substr(0, last);
+  if (m_found < 0 || m_foundPath != folder) {
+    m_found = walk(folder);
+    m_foundPath.assign(folder);
+  }
+  return m_found;
+}
+
+// A folder's path as the start of the paths in it: "/" for the absolute root, nothing for the
+// relative one, else the path and '/'. The last folder spelled is kept.
+const std::string& NetMoves::folderText(int folder) const {
+  if (folder == m_spelled) return m_spelledText;
+  m_trail.clear();
+  int at = folder;
+  for (; m_nodes[static_cast<std::size_t>(at)].parent >= 0; at = m_nodes[static_cast<std::size_t>(at)].parent) {
+    m_trail.push_back(at);
+  }
+  m_spelledText.clear();
+  if (at == kAbsoluteRoot) m_spelledText += kSeparator;
+  for (std::size_t i = m_trail.size(); i-- > 0;) {
+    m_spelledText += text(m_nodes[static_cast<std::size_t>(m_trail[i])].name);
+    m_spelledText += kSeparator;
+  }
+  m_spelled = folder;
+  return m_spelledText;
+}
+
+void NetMoves::forgetPaths() const {
+  m_found = -1;
+  m_spelled = -1;
 }
 
 // Whether node is folder or lies anywhere inside it.
@@ -100,166 +128,107 @@ bool NetMoves::isInside(int node, int folder) const {
 }
 
 bool NetMoves::isDisplaced(const Node& node) const {
-  return node.lastMove >= 0 && (node.parent != node.initialParent || node.name != node.initialName);
+  return node.lastMove >= 0 && (node.parent != node.initialParent || text(node.name) != text(node.initialName));
 }
 
-void NetMoves::place(int node, int parent, std::string_view name) {
+void NetMoves::place(int node, int parent, Name name) {
   Node& n = m_nodes[static_cast<std::size_t>(node)];
   if (n.initialParent < 0) {
     n.initialParent = n.parent;
     n.initialName = n.name;
   }
   if (isDisplaced(n)) --m_displaced;
+  // A folder's move changes the paths of everything in it.
+  if (n.folder) forgetPaths();
   unlist(node);
   n.parent = parent;
-  n.name.assign(name);
+  n.name = name;
+  m_nodes[static_cast<std::size_t>(parent)].folder = true;
   list(node);
   if (isDisplaced(n)) ++m_displaced;
 }
 
+// The slot a place's hash starts its search at: its high half scaled to the table.
+std::size_t NetMoves::home(std::uint64_t slot) const {
+  return static_cast<std::size_t>(((slot >> 32) * m_places.size()) >> 32);
+}
+
 void NetMoves::unlist(int node) {
-  const auto listed = m_places.find(node);
-  if (listed != m_places.end() && *listed == node) m_places.erase(listed);
+  const Node& n = m_nodes[static_cast<std::size_t>(node)];
+  const std::uint64_t listed = (placeHash(n.parent, text(n.name)) & ~kNodeBits) | static_cast<std::uint64_t>(node + 1);
+  const std::size_t mask = m_places.size() - 1;
+  std::size_t at = home(listed);
+  for (; m_places[at] != listed; at = (at + 1) & mask) {
+    if (m_places[at] == 0) return;  // another node took its place
+  }
+  m_places[at] = 0;
+  --m_listed;
+  // The slots after it that could not have their home, up to the next empty one, close up.
+  for (std::size_t next = (at + 1) & mask; m_places[next] != 0; next = (next + 1) & mask) {
+    const std::size_t wanted = home(m_places[next]);
+    const bool reached = at <= next ? at < wanted && wanted <= next : at < wanted || wanted <= next;
+    if (reached) continue;
+    m_places[at] = m_places[next];
+    m_places[next] = 0;
+    at = next;
+  }
 }
 
 // A node listed at the place of another takes it: the other one can no longer be found by its
 // path (the moves added could not all have been made).
 void NetMoves::list(int node) {
-  const auto [listed, added] = m_places.insert(node);
-  if (added || *listed == node) return;
-  m_places.erase(listed);
-  m_places.insert(node);
+  if (2 * (m_listed + 1) > m_places.size()) growPlaces();
+  const Node& n = m_nodes[static_cast<std::size_t>(node)];
+  const std::uint64_t slot = (placeHash(n.parent, text(n.name)) & ~kNodeBits) | static_cast<std::uint64_t>(node + 1);
+  const std::size_t mask = m_places.size() - 1;
+  for (std::size_t at = home(slot);; at = (at + 1) & mask) {
+    const std::uint64_t held = m_places[at];
+    if (held == 0) {
+      m_places[at] = slot;
+      ++m_listed;
+      return;
+    }
+    if ((held & ~kNodeBits) != (slot & ~kNodeBits)) continue;
+    const Node& other = m_nodes[static_cast<std::size_t>(nodeOf(held))];
+    if (other.parent != n.parent || text(other.name) != text(n.name)) continue;
+    m_places[at] = slot;
+    forgetPaths();
+    return;
+  }
+}
+
+void NetMoves::growPlaces() {
+  std::vector<std::uint64_t> slots(2 * m_places.size(), 0);
+  m_places.swap(slots);
+  const std::size_t mask = m_places.size() - 1;
+  for (const std::uint64_t slot : slots) {
+    if (slot == 0) continue;
+    std::size_t at = home(slot);
+    while (m_places[at] != 0) at = (at + 1) & mask;
+    m_places[at] = slot;
+  }
 }
 
 int NetMoves::occupant(int parent, std::string_view name) const {
-  const auto listed = m_places.find(Place{parent, name});
-  return listed == m_places.end() ? -1 : *listed;
-}
-
-// The node that must go back before this one can: the one at the place it goes back to, or
-// else, when the folder it goes back into is inside it now, the node on the way down to that
-// folder nearest to it that has still to go back. -1 when there is none.
-int NetMoves::blocker(int node) const {
-  const Node& n = m_nodes[static_cast<std::size_t>(node)];
-  if (const int holder = occupant(n.initialParent, n.initialName); holder >= 0 && holder != node) return holder;
-  m_trail.clear();
-  for (int folder = n.initialParent; folder >= 0; folder = m_nodes[static_cast<std::size_t>(folder)].parent) {
-    if (folder != node) {
-      m_trail.push_back(folder);
-      continue;
-    }
-    for (auto it = m_trail.rbegin(); it != m_trail.rend(); ++it) {
-      const Node& below = m_nodes[static_cast<std::size_t>(*it)];
-      if (below.state == kToGoBack && isDisplaced(below)) return *it;
-    }
-    return -1;
+  const std::uint64_t hash = placeHash(parent, name) & ~kNodeBits;
+  const std::size_t mask = m_places.size() - 1;
+  for (std::size_t at = home(hash);; at = (at + 1) & mask) {
+    const std::uint64_t slot = m_places[at];
+    if (slot == 0) return -1;
+    if ((slot & ~kNodeBits) != hash) continue;
+    const Node& n = m_nodes[static_cast<std::size_t>(nodeOf(slot))];
+    if (n.parent == parent && text(n.name) == name) return nodeOf(slot);
   }
-  return -1;
 }
 
 void NetMoves::appendPath(std::string& out, int node) const {
-  m_trail.clear();
-  int at = node;
-  for (; m_nodes[static_cast<std::size_t>(at)].parent >= 0; at = m_nodes[static_cast<std::size_t>(at)].parent) {
-    m_trail.push_back(at);
-  }
-  if (at == kAbsoluteRoot) out += kSeparator;
-  for (std::size_t i = m_trail.size(); i-- > 0;) {
-    out += m_nodes[static_cast<std::size_t>(m_trail[i])].name;
-    if (i > 0) out += kSeparator;
-  }
+  const Node& n = m_nodes[static_cast<std::size_t>(node)];
+  pathTo(out, n.parent, n.name);
 }
 
-void NetMoves::pathTo(std::string& out, int folder, std::string_view name) const {
-  appendPath(out, folder);
-  if (m_nodes[static_cast<std::size_t>(folder)].parent >= 0) out += kSeparator;
-  out += name;
-}
-
-void NetMoves::takeBack(const std::function<void(std::string_view from, std::string_view to)>& visit) {
-  // The nodes away from their place, by their last move.
-  std::vector<int> byMove(static_cast<std::size_t>(m_moves), -1);
-  for (std::size_t node = 2; node < m_nodes.size(); ++node) {
-    m_nodes[node].state = kToGoBack;
-    if (isDisplaced(m_nodes[node])) byMove[static_cast<std::size_t>(m_nodes[node].lastMove)] = static_cast<int>(node);
-  }
-  const auto waiting = [this](int node) {
-    const Node& n = m_nodes[static_cast<std::size_t>(node)];
-    return n.state == kToGoBack && isDisplaced(n);
-  };
-  // Each walk follows the nodes that must go first, until one can go; a walk that comes back
-  // to a node of its own through the names they hold is a cycle, which goes back as one.
-  std::vector<int> walk;
-  for (std::size_t move = byMove.size(); move-- > 0;) {
-    const int start = byMove[move];
-    if (start < 0 || !waiting(start)) continue;
-    m_nodes[static_cast<std::size_t>(start)].state = kOnTheWalk;
-    walk.push_back(start);
-    while (!walk.empty()) {
-      const int node = walk.back();
-      const int next = blocker(node);
-      if (next >= 0 && waiting(next)) {
-        m_nodes[static_cast<std::size_t>(next)].state = kOnTheWalk;
-        walk.push_back(next);
-        continue;
-      }
-      if (next >= 0 && m_nodes[static_cast<std::size_t>(next)].state == kOnTheWalk) {
-        const auto first = std::find(walk.begin(), walk.end(), next);
-        const std::vector<int> members(first, walk.end());
-        if (isCycleOfNames(members)) {
-          takeBackCycle(members, visit);
-          walk.erase(first, walk.end());
-          continue;
-        }
-      }
-      takeBackOne(node, visit);
-      walk.pop_back();
-    }
-  }
-}
-
-bool NetMoves::isCycleOfNames(const std::vector<int>& members) const {
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    const Node& n = m_nodes[static_cast<std::size_t>(members[i])];
-    if (occupant(n.initialParent, n.initialName) != members[(i + 1) % members.size()]) return false;
-  }
-  return true;
-}
-
-// A node whose old folder is inside it cannot go back (its move is given all the same, and fails).
-void NetMoves::takeBackOne(int node, const std::function<void(std::string_view, std::string_view)>& visit) {
-  Node& n = m_nodes[static_cast<std::size_t>(node)];
-  n.state = kGoneBack;
-  m_from.clear();
-  appendPath(m_from, node);
-  m_to.clear();
-  pathTo(m_to, n.initialParent, n.initialName);
-  visit(m_from, m_to);
-  if (!isInside(n.initialParent, node)) place(node, n.initialParent, n.initialName);
-}
-
-// Every member's paths are spelled before any of them goes back: each one's new path is the
-// next one's old path.
-void NetMoves::takeBackCycle(const std::vector<int>& members,
-                             const std::function<void(std::string_view, std::string_view)>& visit) {
-  for (int member : members) {
-    const Node& n = m_nodes[static_cast<std::size_t>(member)];
-    m_from.clear();
-    appendPath(m_from, member);
-    m_to.clear();
-    pathTo(m_to, n.initialParent, n.initialName);
-    visit(m_from, m_to);
-  }
-  for (int member : members) unlist(member);
-  for (int member : members) {
-    Node& n = m_nodes[static_cast<std::size_t>(member)];
-    n.state = kGoneBack;
-    if (isInside(n.initialParent, member)) {
-      list(member);
-    } else {
-      place(member, n.initialParent, n.initialName);
-    }
-  }
+void NetMoves::pathTo(std::string& out, int folder, Name name) const {
+  out += folderText(folder);
+  out += text(name);
 }
 
 }  // namespace tavisto

@@ -53,19 +53,23 @@ TEST(NetMovesTest, EachFileGoesBackOnceFromWhereItIsToWhereItWas) {
       {"a file moved twice, the name it left taken in between",
        {{"/d/a", "/d/x"}, {"/d/b", "/d/a"}, {"/d/x", "/d/c"}},
        {{"/d/a", "/d/b"}, {"/d/c", "/d/a"}}},
-      {"a file then its folder", {{"/d/f", "/d/g"}, {"/d", "/e"}}, {{"/e", "/d"}, {"/d/g", "/d/f"}}},
+      // A file goes before the folder it lies in, so that its paths are as the moves left them.
+      {"a file then its folder", {{"/d/f", "/d/g"}, {"/d", "/e"}}, {{"/e/g", "/e/f"}, {"/e", "/d"}}},
       {"a folder then a file in it, by the folder's new name",
        {{"/d", "/e"}, {"/e/f", "/e/g"}},
        {{"/e/g", "/e/f"}, {"/e", "/d"}}},
       {"a file moved into a folder that is renamed after",
        {{"/a", "/d/a"}, {"/d", "/e"}},
-       {{"/e", "/d"}, {"/d/a", "/a"}}},
+       {{"/e/a", "/a"}, {"/e", "/d"}}},
+      {"a file moved out of a folder that is renamed after",
+       {{"/d/a", "/a"}, {"/d", "/e"}},
+       {{"/a", "/e/a"}, {"/e", "/d"}}},
       {"a folder renamed and renamed back around a file renamed in it",
        {{"/d", "/e"}, {"/e/f", "/e/g"}, {"/e", "/d"}},
        {{"/d/g", "/d/f"}}},
       {"a folder renamed twice around a file renamed in it",
        {{"/d", "/e"}, {"/e/f", "/e/g"}, {"/e", "/h"}},
-       {{"/h", "/d"}, {"/d/g", "/d/f"}}},
+       {{"/h/g", "/h/f"}, {"/h", "/d"}}},
       // c left p, p went into c, and c was renamed: p must leave c before c can go back into it.
       {"a folder that went into the folder it came from",
        {{"/p/c", "/c"}, {"/p", "/c/p"}, {"/c", "/x"}},
@@ -128,11 +132,12 @@ TEST(NetMovesTest, AHundredThousandMoves) {
   const Moves back = takeBack(net);
   EXPECT_TRUE(net.isEmpty());
   ASSERT_EQ(back.size(), static_cast<std::size_t>(1 + 2 * kCycle + kCycle));
-  // The folder goes back first, then the swaps, last first, each pair one after the other.
-  EXPECT_EQ(back[0], (Move{"/e", "/d"}));
-  EXPECT_EQ(back[1], (Move{name("/d/s", 2 * kCycle - 1), name("/d/s", 2 * kCycle - 2)}));
-  EXPECT_EQ(back[2], (Move{name("/d/s", 2 * kCycle - 2), name("/d/s", 2 * kCycle - 1)}));
-  EXPECT_EQ(back[2 * kCycle], (Move{"/d/s0", "/d/s1"}));
+  // The swaps go back first, last first, each pair one after the other, in the folder as it is;
+  // then the folder.
+  EXPECT_EQ(back[0], (Move{name("/e/s", 2 * kCycle - 1), name("/e/s", 2 * kCycle - 2)}));
+  EXPECT_EQ(back[1], (Move{name("/e/s", 2 * kCycle - 2), name("/e/s", 2 * kCycle - 1)}));
+  EXPECT_EQ(back[2 * kCycle - 1], (Move{"/e/s0", "/e/s1"}));
+  EXPECT_EQ(back[2 * kCycle], (Move{"/e", "/d"}));
   // Then the cycle as one: each file goes to the next one's name, the last to the first one's.
   const std::size_t cycle = 1 + 2 * kCycle;
   std::set<std::string> froms;

@@ -203,7 +203,7 @@ void loadRecord(Workspace& workspace, const UndoRecord& record, bool latest) {
       cleaned = absolutePath(line, workspace.currentFolder);
       return cleaned;
     };
-    NetMoves net;
+    NetMoves net(read.moves);
     for (std::size_t k = 0; k < read.moves; ++k) {
       net.add(absolute(read.olds[k], cleanedOld), absolute(read.news[k], cleanedNew));
     }

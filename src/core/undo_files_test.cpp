@@ -97,7 +97,7 @@ TEST_F(UndoFilesTest, LoadsOneRowPerFileFromWhereItIsToWhereItWas) {
        {{"/d", "/e"}, {"/e/f", "/e/g"}},
        {{"/e/", "g", "/e/", "f", ""}, {"/", "e", "/", "d", ""}}},
       {"a file then its folder", {{"/d/f", "/d/g"}, {"/d", "/e"}},
-       {{"/", "e", "/", "d", ""}, {"/d/", "g", "/d/", "f", ""}}},
+       {{"/e/", "g", "/e/", "f", ""}, {"/", "e", "/", "d", ""}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
