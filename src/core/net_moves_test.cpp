@@ -74,6 +74,16 @@ TEST(NetMovesTest, EachFileGoesBackOnceFromWhereItIsToWhereItWas) {
       {"a folder that went into the folder it came from",
        {{"/p/c", "/c"}, {"/p", "/c/p"}, {"/c", "/x"}},
        {{"/x/p", "/p"}, {"/x", "/p/c"}}},
+      // sub goes back into in, which lies inside it now: in leaves it first, with the cycle
+      // it is part of (d, a, in and sub2 trade places), and sub follows.
+      {"a folder that goes back into a folder inside it goes after that one left",
+       {{"/f/sub2/w", "/f/sub"},
+        {"/f/a", "/f/.~t"},
+        {"/f/sub/in", "/f/a"},
+        {"/f/sub2", "/f/sub/in"},
+        {"/f/d", "/f/sub2"},
+        {"/f/.~t", "/f/d"}},
+       {{"/f/d", "/f/a"}, {"/f/a", "/f/sub/in"}, {"/f/sub/in", "/f/sub2"}, {"/f/sub2", "/f/d"}, {"/f/sub", "/f/sub2/w"}}},
       {"paths are spelled as given", {{"a//b", "c/"}, {"/", "/q"}}, {{"/q", "/"}, {"c/", "a//b"}}},
       {"a relative path is not the absolute one", {{"a", "b"}, {"/b", "/a"}}, {{"/a", "/b"}, {"b", "a"}}},
       {"a move into itself changes nothing", {{"/d", "/d/e"}, {"/d", "/d"}}, {}},
