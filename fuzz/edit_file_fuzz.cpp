@@ -123,11 +123,16 @@ bool longerThanAPath(const std::string& line) {
 }
 
 // The reader refuses a file bigger than the entries' paths could be (the text of a path of the
-// longest length and a CR LF each), and a line longer than a path.
+// longest length and a CR LF each), and a line of an entry longer than a path; the lines after
+// the last entry are only counted.
 bool refused(std::string_view file, int entryCount, const std::vector<std::string>& lines) {
+  const std::size_t entryLines = std::min(lines.size(), static_cast<std::size_t>(entryCount));
   return file.size() > static_cast<std::size_t>(entryCount) * (kLongestText + 2) ||
-         std::any_of(lines.begin(), lines.end(), longerThanAPath);
+         std::any_of(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(entryLines), longerThanAPath);
 }
+
+// The byte-order mark an editor may put before the first line, which the reader skips.
+constexpr std::string_view kMark = "\xEF\xBB\xBF";
 
 bool loadRaises(Workspace& workspace) {
   try {
@@ -138,9 +143,10 @@ bool loadRaises(Workspace& workspace) {
   return false;
 }
 
-void checkLoad(std::string_view file, std::size_t chunk, bool notExtension, bool answerOk,
-               int entryCount, const std::vector<std::string>& lines) {
-  // Rows past the entries are there too: the lines beyond the last entry land in them.
+void checkLoad(std::string_view file, std::size_t chunk, bool notExtension, bool answerOk, int entryCount) {
+  const std::vector<std::string> lines = plainLines(file.starts_with(kMark) ? file.substr(kMark.size()) : file);
+  // Rows past the entries are there too: the lines beyond the last entry are only counted, and
+  // leave them as they are.
   const int rows = std::max(entryCount, static_cast<int>(lines.size())) + 2;
   ScratchEntryList scratch(static_cast<std::size_t>(rows));
   EntryList& entries = scratch.list;
@@ -174,7 +180,7 @@ void checkLoad(std::string_view file, std::size_t chunk, bool notExtension, bool
   TAVISTO_FUZZ_CHECK(result == (matching || answerOk ? 0 : -1));
   TAVISTO_FUZZ_CHECK(entries.rowCount() == entryCount + 1);
   for (int row = 1; row <= rows; ++row) {
-    if (row > static_cast<int>(lines.size())) {
+    if (row > static_cast<int>(lines.size()) || row > entryCount) {
       TAVISTO_FUZZ_CHECK(entries.cell(DIR_PATH_AFTER, row) == "before/");
       TAVISTO_FUZZ_CHECK(entries.cell(FILE_NAME_AFTER, row) == "before");
       continue;
@@ -197,6 +203,7 @@ void checkRoundTrip(std::size_t chunk, bool withFolders, bool notExtension,
   entries.setRowCount(static_cast<int>(lines.size()) + 1);
   int firstRefused = 0;
   bool tooLong = false;  // a written line is longer than a path, which the reader refuses
+  bool firstMarked = false;  // the first line starts with U+FEFF
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
     auto [folder, name] = splitPath(lines[i]);
@@ -207,6 +214,7 @@ void checkRoundTrip(std::size_t chunk, bool withFolders, bool notExtension,
     if (withFolders) written.insert(0, folder);
     if (byteCodePoint(written, 0) != std::string::npos && firstRefused == 0) firstRefused = row;
     tooLong = tooLong || written.size() > kLongestPath;
+    firstMarked = firstMarked || (i == 0 && written.starts_with(kMark));
   }
   RecordingUserInterface ui;
   ui.setOption(Option::ConfigNoDirEdit, withFolders);
@@ -235,8 +243,15 @@ void checkRoundTrip(std::size_t chunk, bool withFolders, bool notExtension,
     return;
   }
   // As written, and as an editor that puts one U+FFFD for each run of bytes that are not
-  // UTF-8 saves it: the names come back as they were.
-  for (const std::string& saved : {text, withRunsReplaced(text)}) {
+  // UTF-8 saves it (a first name's U+FEFF, written as the code points of its bytes, is not
+  // such a run), also with a byte-order mark: the names come back as they were.
+  TAVISTO_FUZZ_CHECK(!text.starts_with(kMark));
+  const std::size_t markText = firstMarked ? 3 * kMark.size() : 0;
+  std::vector<std::string> saves = {text, text.substr(0, markText) + withRunsReplaced(text.substr(markText))};
+  if (!lines.empty() && text.size() + kMark.size() <= lines.size() * (kLongestText + 2)) {
+    saves.push_back(std::string(kMark) + text);
+  }
+  for (const std::string& saved : saves) {
     fs.addFile(kEditFile, saved, chunk);
     TAVISTO_FUZZ_CHECK(LoadFromEditFile(workspace) == 0);
     TAVISTO_FUZZ_CHECK(ui.questions.empty());
@@ -262,7 +277,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::vector<std::string> lines = plainLines(file);
   checkLineReader(file, chunk, flags >> 4, lines);
-  checkLoad(file, chunk, notExtension, answerOk, entryCount, lines);
+  checkLoad(file, chunk, notExtension, answerOk, entryCount);
   checkRoundTrip(chunk, answerOk, notExtension, lines);
   return 0;
 }

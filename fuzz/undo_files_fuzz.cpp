@@ -1,19 +1,26 @@
 // Feeds arbitrary bytes to the undo load as the two undo files, runs the rename run on what
 // it loaded against a file system in memory, loads the journal that run wrote, and loads
-// that journal again as a kill or a full disk could have cut it. The first byte picks the
-// read size, the folder option and which moves fail; the next two give the length of
+// that journal again as a kill or a full disk could have cut it. Then the loaded rows, taken
+// as a list to rename, are run over files made for them, plainly or order-safe, and undone:
+// every file must be back. The first byte picks the read size, the folder option (and with it
+// whether the last run is order-safe) and which moves fail; the next two give the length of
 // ~tmp_new.txt, whose bytes follow; the rest is ~tmp_old.txt.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "core/entry_list.h"
 #include "core/error.h"
-#include "core/rename_run.h"
 #include "core/path_parts.h"
+#include "core/rename_check.h"
+#include "core/rename_plan.h"
+#include "core/rename_run.h"
 #include "core/undo_files.h"
 #include "core/workspace.h"
 #include "fuzz_support.h"
@@ -119,25 +126,56 @@ int pairedMoves(std::size_t olds, std::size_t news) {
 constexpr Column kStoredColumns[] = {DIR_PATH, FILE_NAME, DIR_PATH_AFTER, FILE_NAME_AFTER, EDIT_STATE};
 constexpr int kKeptRows = 3;  // the rows filled before the load
 
-// The list holds one entry per pair of lines, last pair first (row k holds the k-th pair from
-// the end), with the old side as its after-columns; the load writes no other row.
-void checkLoaded(const EntryList& entries, const std::vector<std::string>& newLines,
-                 const std::vector<std::string>& oldLines) {
-  const std::size_t moves = newLines.size();
-  TAVISTO_FUZZ_CHECK(entries.entryCount() == std::max<int>(static_cast<int>(moves), 1));
-  for (int row = static_cast<int>(moves) + 1; row <= kKeptRows; ++row) {
-    for (Column column : kStoredColumns) TAVISTO_FUZZ_CHECK(entries.cell(column, row) == "keep");
+using Moves = std::vector<MemoryFileSystem::Move>;
+
+// The moves of the lines (as many as the new side has), as the load takes them: each path
+// made absolute in the current folder.
+Moves movesOf(const std::vector<std::string>& newLines, const std::vector<std::string>& oldLines) {
+  Moves moves;
+  for (std::size_t i = 0; i < newLines.size(); ++i) {
+    const auto [folder, name] = loadedPath(oldLines[i]);
+    const auto [folderAfter, nameAfter] = loadedPath(newLines[i]);
+    moves.push_back({folder + name, folderAfter + nameAfter});
   }
-  for (std::size_t k = 0; k < moves; ++k) {
+  return moves;
+}
+
+// Whether no path of the moves is another one's, or lies in another one's: then nothing folds,
+// and the undo is every move turned around, last first.
+bool independent(const Moves& moves) {
+  std::set<std::string_view> paths;
+  for (const MemoryFileSystem::Move& move : moves) {
+    if (!paths.insert(move.from).second || !paths.insert(move.to).second) return false;
+  }
+  for (std::string_view path : paths) {
+    for (std::size_t slash = path.rfind('/'); slash != std::string_view::npos && slash > 0;
+         slash = path.rfind('/', slash - 1)) {
+      if (paths.contains(path.substr(0, slash))) return false;
+    }
+  }
+  return true;
+}
+
+// The rows the last load wrote: they have no mark, and the first row had one before.
+int loadedRows(const EntryList& entries) {
+  return entries.cell(EDIT_STATE, 1).empty() ? entries.entryCount() : 0;
+}
+
+// The load writes one row per file it moves back, at most one per move, each without a mark;
+// when nothing folds, row k holds the k-th move from the end, turned around.
+void checkLoaded(const EntryList& entries, const Moves& moves) {
+  const int rows = loadedRows(entries);
+  TAVISTO_FUZZ_CHECK(rows <= static_cast<int>(moves.size()));
+  for (int row = 1; row <= rows; ++row) TAVISTO_FUZZ_CHECK(entries.cell(EDIT_STATE, row).empty());
+  if (!independent(moves)) return;
+  TAVISTO_FUZZ_CHECK(rows == static_cast<int>(moves.size()));
+  for (std::size_t k = 0; k < moves.size(); ++k) {
     const int row = static_cast<int>(k) + 1;
-    const std::size_t i = moves - 1 - k;
-    auto [folder, name] = loadedPath(newLines[i]);
-    TAVISTO_FUZZ_CHECK(entries.cell(DIR_PATH, row) == folder);
-    TAVISTO_FUZZ_CHECK(entries.cell(FILE_NAME, row) == name);
-    TAVISTO_FUZZ_CHECK(entries.cell(EDIT_STATE, row).empty());
-    auto [folderAfter, nameAfter] = loadedPath(oldLines[i]);
-    TAVISTO_FUZZ_CHECK(entries.cell(DIR_PATH_AFTER, row) == folderAfter);
-    TAVISTO_FUZZ_CHECK(entries.cell(FILE_NAME_AFTER, row) == nameAfter);
+    const MemoryFileSystem::Move& move = moves[moves.size() - 1 - k];
+    TAVISTO_FUZZ_CHECK(pathOf(entries, DIR_PATH, FILE_NAME, row) == move.to);
+    TAVISTO_FUZZ_CHECK(entries.cell(DIR_PATH, row) == splitPath(move.to).first);
+    TAVISTO_FUZZ_CHECK(pathOf(entries, DIR_PATH_AFTER, FILE_NAME_AFTER, row) == move.from);
+    TAVISTO_FUZZ_CHECK(entries.cell(DIR_PATH_AFTER, row) == splitPath(move.from).first);
   }
 }
 
@@ -194,6 +232,79 @@ std::vector<MemoryFileSystem::Move> checkRun(Workspace& workspace, MoveRecording
   return expectedMoves;
 }
 
+// Whether the round trip below can make a file at the path and move files to it: an absolute,
+// clean path outside the program folder that the run and the undo files take as it is.
+bool usable(const std::string& path) {
+  return !path.empty() && isAbsoluteAndClean(path) && !path.starts_with(kProgramFolder) && fitsOnOneLine(path) &&
+         !refusedNewPath(path, splitPath(path).second, true);
+}
+
+// Every file and folder below the root but the program folder, where every file is.
+std::map<std::string, std::string> tree(const MemoryFileSystem& fs) {
+  std::map<std::string, std::string> contents = fs.treeUnder("/");
+  std::erase_if(contents, [](const auto& entry) { return ("/" + entry.first + "/").starts_with(kProgramFolder); });
+  return contents;
+}
+
+// The rows as a list to rename, over a file made at each old path that can be one: a run
+// (order-safe or not) and its undo leave every file where it was (the undo is order-safe when
+// its rows hold a cycle, else in row order); the undo of the undo does what the run did; a run
+// that moved no row leaves no record.
+void checkRoundTrip(EntryList& entries, const Moves& rows, bool orderSafe) {
+  MemoryFileSystem fs;
+  fs.addFolder(kProgramFolder);
+  std::vector<std::vector<std::string>> list;
+  for (const MemoryFileSystem::Move& row : rows) {
+    if (!usable(row.from) || !usable(row.to) || row.from == row.to) continue;
+    bool underAFile = false;
+    for (std::size_t slash = row.from.find('/', 1); slash != std::string::npos; slash = row.from.find('/', slash + 1)) {
+      const std::string folder = row.from.substr(0, slash);
+      underAFile = underAFile || (fs.exists(folder) && !fs.isDirectory(folder));
+    }
+    if (!underAFile && !fs.exists(row.from)) fs.addFile(row.from, row.from);
+    const auto [folder, name] = splitPath(row.from);
+    const auto [folderAfter, nameAfter] = splitPath(row.to);
+    list.push_back({folder, name, folderAfter, nameAfter});
+  }
+  if (list.empty()) return;
+  entries.setRowCount(static_cast<int>(list.size()) + 1);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    for (int column = DIR_PATH; column <= FILE_NAME_AFTER; ++column) {
+      entries.setCell(static_cast<Column>(column), static_cast<int>(i) + 1, list[i][static_cast<std::size_t>(column) - 1]);
+    }
+  }
+  RecordingUserInterface ui;
+  ui.setOption(Option::ConfigNoDirEdit, true);
+  ui.setOption(Option::ConfigConfilmNameEdit, true);
+  ui.setOption(Option::OrderSafeRename, orderSafe);
+  Workspace workspace{entries, ui, fs, kProgramFolder};
+  const auto before = tree(fs);
+  ExecuteRename(workspace);
+  const auto after = tree(fs);
+  if (after == before) {
+    // Rows may move a file and back; a run that moved no row leaves no record.
+    bool moved = false;
+    for (int row = 1; row <= entries.entryCount(); ++row) moved = moved || entries.cell(EDIT_STATE, row) == kDone;
+    TAVISTO_FUZZ_CHECK(moved || (!fs.exists(kOldFile) && !fs.exists(kNewFile)));
+    return;
+  }
+  // Rows in a swap or cycle need the order-safe option; without them the rows' own order
+  // brings every file back.
+  ui.setOption(Option::OrderSafeRename, false);
+  LoadUndoFiles(workspace);
+  const RenamePlan plan(workspace);
+  const RenameCheck check(plan);
+  bool cycles = false;
+  for (int row = 1; row <= check.entryCount(); ++row) cycles = cycles || check.kind(row) == RowCheck::Cycle;
+  ui.setOption(Option::OrderSafeRename, cycles);
+  ExecuteRename(workspace);
+  TAVISTO_FUZZ_CHECK(tree(fs) == before);
+  ui.setOption(Option::OrderSafeRename, true);
+  LoadUndoFiles(workspace);
+  ExecuteRename(workspace);
+  TAVISTO_FUZZ_CHECK(tree(fs) == after);
+}
+
 }  // namespace
 }  // namespace tavisto::fuzz
 
@@ -245,22 +356,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   LoadUndoFiles(workspace);
-  oldLines.resize(newLines.size());
-  checkLoaded(entries, newLines, oldLines);
-  TAVISTO_FUZZ_CHECK(ui.status() == "Undoファイルからデータを読み込みました");
-
-  const std::vector<MemoryFileSystem::Move> moves = checkRun(workspace, fs, withFolders);
-
-  // Loading the journal turns every move around, last move first (each path as the load
-  // cleans it).
-  if (moves.empty()) return 0;
-  LoadUndoFiles(workspace);
-  TAVISTO_FUZZ_CHECK(entries.entryCount() == static_cast<int>(moves.size()));
-  for (std::size_t i = 0; i < moves.size(); ++i) {
-    const int row = static_cast<int>(moves.size() - i);
-    TAVISTO_FUZZ_CHECK(pathOf(entries, DIR_PATH, FILE_NAME, row) == absolutePath(moves[i].to, kCurrentFolder));
-    TAVISTO_FUZZ_CHECK(pathOf(entries, DIR_PATH_AFTER, FILE_NAME_AFTER, row) == absolutePath(moves[i].from, kCurrentFolder));
+  checkLoaded(entries, movesOf(newLines, oldLines));
+  // The load writes no row past its own.
+  for (int row = loadedRows(entries) + 1; row <= kKeptRows; ++row) {
+    for (Column column : kStoredColumns) TAVISTO_FUZZ_CHECK(entries.cell(column, row) == "keep");
   }
+  TAVISTO_FUZZ_CHECK(ui.status() == "Undoファイルからデータを読み込みました");
+  Moves loaded;
+  for (int row = 1; row <= loadedRows(entries); ++row) {
+    loaded.push_back({pathOf(entries, DIR_PATH, FILE_NAME, row), pathOf(entries, DIR_PATH_AFTER, FILE_NAME_AFTER, row)});
+  }
+
+  const Moves moves = checkRun(workspace, fs, withFolders);
+
+  // The journal of the run loads by the same rules, each path as the load cleans it.
+  if (moves.empty()) {
+    checkRoundTrip(entries, loaded, withFolders);
+    return 0;
+  }
+  Moves journalled;
+  for (const MemoryFileSystem::Move& move : moves) {
+    journalled.push_back({absolutePath(move.from, kCurrentFolder), absolutePath(move.to, kCurrentFolder)});
+  }
+  LoadUndoFiles(workspace);
+  checkLoaded(entries, journalled);
 
   // The journal as a kill or a full disk leaves it: the lines of each move are written old
   // side first, so the cut falls somewhere in that stream of lines. It loads the whole
@@ -282,11 +401,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs.addFile(kOldFile, oldCut, chunk);
   fs.addFile(kNewFile, newCut, chunk);
   const std::size_t pairs = wholeLines(newCut).size();
+  entries.setCell(EDIT_STATE, 1, "keep");
   LoadUndoFiles(workspace);
-  TAVISTO_FUZZ_CHECK(entries.entryCount() == std::max<int>(static_cast<int>(pairs), 1));
-  for (std::size_t i = 0; i < pairs; ++i) {
-    const int row = static_cast<int>(pairs - i);
-    TAVISTO_FUZZ_CHECK(pathOf(entries, DIR_PATH, FILE_NAME, row) == absolutePath(moves[i].to, kCurrentFolder));
-  }
+  checkLoaded(entries, Moves(journalled.begin(), journalled.begin() + static_cast<std::ptrdiff_t>(pairs)));
+
+  checkRoundTrip(entries, loaded, withFolders);
   return 0;
 }

@@ -85,7 +85,7 @@ void toLineBytes(std::string& line, std::string& written, const EntryList& entri
   toNameBytes(line);
 }
 
-std::string lineCountWarning(int entries, int lines) {
+std::string lineCountWarning(int entries, long long lines) {
   return fillText(
       translate("EditFile", "元の行数=%1 後の行数=%2  行数が違っているので、予想外の結果になるおそれがあります。続行しますか?"),
       {entries, lines});
@@ -125,7 +125,14 @@ void WriteEditFile(Workspace& workspace, LoadSource source) {
       raiseUnwritable(row);
     }
     line.clear();
-    appendNameText(line, bytes);
+    // The file starts without a byte-order mark; a first name that starts with U+FEFF has it
+    // written as the code points of its bytes, which an editor keeps.
+    std::string_view text = bytes;
+    if (row == 1 && text.starts_with(kByteOrderMark)) {
+      appendByteCodePoints(line, kByteOrderMark);
+      text.remove_prefix(kByteOrderMark.size());
+    }
+    appendNameText(line, text);
     line += kLineBreak;
     if (int error = file.write(line)) {
       file.close();
@@ -158,6 +165,7 @@ int LoadFromEditFile(Workspace& workspace) {
   };
   std::vector<Saved> saved;
   LineReader reader(*opened.file);
+  reader.skipByteOrderMark();
   reader.limitLineLength(kLongestLineText);
   long long textBytes = 0;  // what the lines hold, with a byte for each break
   FolderCells folders;
@@ -167,6 +175,7 @@ int LoadFromEditFile(Workspace& workspace) {
   std::string cleanedFolder;
   CounterText counter(translate("EditFile", "編集用テキストファイルから読み込み中... ( %1 )"));
   int k = 1;
+  long long beyond = 0;  // the lines after the last entry, only counted
   int touched = 0;  // the last row whose after-cells may have been written
   auto putBack = [&] {
     for (int row = 1; row <= touched; ++row) {
@@ -179,7 +188,14 @@ int LoadFromEditFile(Workspace& workspace) {
     }
   };
   try {
-    while (reader.next(line)) {
+    for (;;) {
+      // Lines after the last entry are no one's: only their number counts, for the warning.
+      if (k > entries.rowCount() - 1) {
+        beyond = reader.countRest(textBytes);
+        if (textBytes > limit + 1) raiseTooBig(textBytes, limit);
+        break;
+      }
+      if (!reader.next(line)) break;
       // The file may have grown since its size was checked.
       textBytes += static_cast<long long>(line.size()) + 1;
       if (textBytes > limit + 1) raiseTooBig(textBytes, limit);
@@ -225,7 +241,7 @@ int LoadFromEditFile(Workspace& workspace) {
   opened.file.reset();
   ui.setStatusText(translate("EditFile", "エディタからデータを受け取りました"));
 
-  const int lines = k - 1;
+  const long long lines = k - 1 + beyond;
   const int entryCount = entries.rowCount() - 1;
   if (lines == entryCount) return 0;
   if (ui.askOkCancel(lineCountWarning(entryCount, lines), translate("EditFile", "行数違い警告"), DefaultAnswer::Cancel)) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -145,6 +147,57 @@ TEST_F(EditFileTest, RoundTripsUnderEveryOptionCombination) {
   }
 }
 
+// An editor that saves the file as UTF-8 with a byte-order mark puts U+FEFF before the first
+// line: it is no part of the first name. Only one is taken so, and only at the start.
+TEST_F(EditFileTest, AByteOrderMarkAnEditorPutsIsNoPartOfTheFirstName) {
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"a mark before the first line", mark + "x\r\ny\r\n", {"x", "y"}},
+      {"two marks", mark + mark + "x\r\ny\r\n", {mark + "x", "y"}},
+      {"a mark before the second line", "x\r\n" + mark + "y\r\n", {"x", mark + "y"}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t chunk : {std::size_t{1}, MemoryFileSystem::kWholeFile}) {
+      SCOPED_TRACE(std::string(c.what) + (chunk == 1 ? ", read a byte at a time" : ""));
+      loadNames({"a", "b"});
+      fs.addFile(kEditFile, c.file, chunk);
+      ui.questions.clear();
+      EXPECT_EQ(LoadFromEditFile(workspace), 0);
+      EXPECT_TRUE(ui.questions.empty());
+      EXPECT_EQ(after(1), (Entry{"", c.names[0]}));
+      EXPECT_EQ(after(2), (Entry{"", c.names[1]}));
+    }
+  }
+}
+
+// The file is written without a byte-order mark: a first name that starts with U+FEFF has it
+// as the code points of its bytes, so that it comes back whether or not the editor adds a mark.
+TEST_F(EditFileTest, AFirstNameStartingWithUFeffIsWrittenSoThatNoEditorTakesItForAMark) {
+  const std::string mark = "\xEF\xBB\xBF";
+  loadNames({mark + "a", mark + "b"});
+  WriteEditFile(workspace, LoadSource::Drop);
+  const std::string written = editFile();
+  EXPECT_EQ(written, "\xEE\xBF\xAF\xEE\xBE\xBB\xEE\xBE\xBF" "a\r\n" + mark + "b\r\n");
+  for (const std::string& saved : {written, mark + written}) {
+    writeEditFile(saved);
+    EXPECT_EQ(LoadFromEditFile(workspace), 0);
+    EXPECT_EQ(after(1), (Entry{"", mark + "a"}));
+    EXPECT_EQ(after(2), (Entry{"", mark + "b"}));
+  }
+  // No other first line starts with a mark either.
+  for (const bool withFolders : {false, true}) {
+    ui.setOption(Option::ConfigNoDirEdit, withFolders);
+    load(kMixedEntries);
+    WriteEditFile(workspace, LoadSource::Drop);
+    EXPECT_FALSE(editFile().starts_with(mark));
+  }
+}
+
 TEST_F(EditFileTest, WritingReportsEachLine) {
   loadNames({"a", "b"});
   WriteEditFile(workspace, LoadSource::Drop);
@@ -263,6 +316,7 @@ TEST_F(EditFileTest, FewerLinesThanEntriesAsksAndOkKeepsTheColumns) {
 
 TEST_F(EditFileTest, CancelAtTheWarningKeepsTheColumnsAndStops) {
   loadNames({"a"});
+  entries.setCell(FILE_NAME_AFTER, 2, "hidden");
   writeEditFile("x\r\ny\r\nz\r\n");
   ui.answers = {false};
   EXPECT_EQ(LoadFromEditFile(workspace), -1);
@@ -271,10 +325,68 @@ TEST_F(EditFileTest, CancelAtTheWarningKeepsTheColumnsAndStops) {
             "元の行数=1 後の行数=3  行数が違っているので、予想外の結果になるおそれがあります。続行しますか?");
   EXPECT_EQ(ui.status(), "処理中断 ( 行数違いに対する、ユーザによる中断 )");
   EXPECT_EQ(after(1), (Entry{"", "x"}));
-  // Extra lines land in hidden rows.
+  // Lines after the last entry are only counted: the rows past the entries keep what they hold.
   EXPECT_EQ(entries.rowCount(), 2);
-  EXPECT_EQ(after(2), (Entry{"", "y"}));
-  EXPECT_EQ(after(3), (Entry{"", "z"}));
+  EXPECT_EQ(after(2), (Entry{"", "hidden"}));
+  EXPECT_EQ(after(3), (Entry{"", ""}));
+}
+
+// An edit file of 64 MiB of line feeds, made as they are read.
+class LineFeeds : public InputFile {
+ public:
+  static constexpr std::size_t kSize = std::size_t{64} << 20;
+  long long read(char* buffer, std::size_t size) override {
+    const std::size_t count = std::min(size, kSize - m_position);
+    std::memset(buffer, '\n', count);
+    m_position += count;
+    return static_cast<long long>(count);
+  }
+  long long size() const override { return static_cast<long long>(kSize); }
+
+ private:
+  std::size_t m_position = 0;
+};
+
+class LineFeedFileSystem : public MemoryFileSystem {
+ public:
+  Opened<InputFile> openFile(const std::string& path) override {
+    if (path != kEditFile) return MemoryFileSystem::openFile(path);
+    return {std::make_unique<LineFeeds>(), 0};
+  }
+};
+
+// A file of lines far beyond the entries (an editor that filled it with line breaks) is
+// answered without a cell, a status or a pause for events per line past the last entry, and
+// with any line there, however long: the warning gets their number.
+TEST_F(EditFileTest, LinesAfterTheLastEntryAreOnlyCounted) {
+  // The highest row whose cell was written.
+  struct HighestRow : EntryList::Observer {
+    void cellChanged(Column, int row) override { highest = std::max(highest, row); }
+    void rowCountChanged() override {}
+    int highest = 0;
+  };
+  constexpr int kEntries = 90000;
+  LineFeedFileSystem lineFeeds;
+  Workspace workspaceOfLineFeeds{entries, ui, lineFeeds, kProgramFolder};
+  loadNames(std::vector<std::string>(kEntries, "n"));
+  HighestRow written;
+  entries.setObserver(&written);
+  ui.answers = {false};
+  EXPECT_EQ(LoadFromEditFile(workspaceOfLineFeeds), -1);
+  entries.setObserver(nullptr);
+  ASSERT_EQ(ui.questions.size(), 1u);
+  EXPECT_EQ(ui.questions[0].text, "元の行数=90000 後の行数=67108864  行数が違っているので、予想外の結果になるおそれがあります。続行しますか?");
+  EXPECT_EQ(written.highest, kEntries);
+  EXPECT_EQ(ui.statuses.size(), static_cast<std::size_t>(kEntries) + 2);
+  EXPECT_EQ(ui.processEventsCalls, kEntries);
+  EXPECT_EQ(after(kEntries), (Entry{"", ""}));
+
+  loadNames({"a"});
+  writeEditFile("x\r\n" + std::string(kLongestPath + 1, 'n') + "\r\n\r\n");
+  ui.answers = {true};
+  EXPECT_EQ(LoadFromEditFile(workspace), 0);
+  EXPECT_EQ(ui.questions.back().text, "元の行数=1 後の行数=3  行数が違っているので、予想外の結果になるおそれがあります。続行しますか?");
+  EXPECT_EQ(after(1), (Entry{"", "x"}));
 }
 
 TEST_F(EditFileTest, TheLineCountIsComparedWithTheRowCountAfterReading) {
@@ -551,7 +663,7 @@ TEST_F(EditFileTest, EveryTruncatedPrefixReads) {
   ASSERT_EQ(LoadFromEditFile(workspace), 0);
   std::vector<Entry> full;
   const int rows = static_cast<int>(kMixedEntries.size());
-  for (int row = 1; row <= rows + 1; ++row) full.push_back(after(row));
+  for (int row = 1; row <= rows; ++row) full.push_back(after(row));
 
   for (std::size_t size = 0; size <= valid.size(); ++size) {
     SCOPED_TRACE(size);
@@ -568,7 +680,8 @@ TEST_F(EditFileTest, EveryTruncatedPrefixReads) {
     EXPECT_EQ(ui.questions.size(), lines == rows ? 0u : 1u);
     for (int row = 1; row <= rows + 2; ++row) {
       const Entry got = after(row);
-      if (row > lines) {
+      // The line after the last entry is only counted.
+      if (row > lines || row > rows) {
         EXPECT_EQ(got, (Entry{"untouched/", "untouched"})) << row;
       } else if (row < lines || prefix.back() == '\n') {
         EXPECT_EQ(got, full[static_cast<std::size_t>(row) - 1]) << row;

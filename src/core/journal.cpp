@@ -1,5 +1,6 @@
 #include "core/journal.h"
 
+#include <system_error>
 #include <utility>
 
 #include "core/decimal_text.h"
@@ -152,7 +153,7 @@ bool Journal::writeNote(std::size_t lengthRead) {
 
 void Journal::putInPlace() {
   FileSystem& fs = m_workspace.fs;
-  m_keptHistory = KeepInUndoHistory(m_workspace);
+  m_keptHistory = KeepInUndoHistory(m_workspace, &m_kept);
   // The open files move with their names.
   if (int error = fs.moveFile(m_workspace.nextUndoOldPath(), m_workspace.undoOldPath())) {
     throwFileError(fs, error, journalWriteFailed());
@@ -163,12 +164,17 @@ void Journal::putInPlace() {
   }
 }
 
-void Journal::finish() {
+// The end of a record that was never put in place: the temporary pair goes. True when that
+// was all there was to do.
+bool Journal::endedOutOfPlace() noexcept {
   m_finished = true;
-  if (!m_inPlace) {
-    discard();
-    return;
-  }
+  if (m_inPlace) return false;
+  discard();
+  return true;
+}
+
+void Journal::finish() {
+  if (endedOutOfPlace()) return;
   FileSystem& fs = m_workspace.fs;
   int error = m_old.file->sync();
   for (int next : {m_new.file->sync(), m_old.file->close(), m_new.file->close(),
@@ -176,10 +182,41 @@ void Journal::finish() {
                    m_keptHistory ? fs.syncFolder(m_workspace.undoHistoryFolder()) : 0}) {
     if (error == 0) error = next;
   }
-  if (m_inFlight) {
-    m_inFlight->close();
-    fs.removeFile(m_workspace.inFlightPath());
+  endInFlight();
+  if (error != 0) throwFileError(fs, error, journalWriteFailed());
+}
+
+// The note in flight has served once the record is ended.
+void Journal::endInFlight() {
+  if (!m_inFlight) return;
+  m_inFlight->close();
+  m_workspace.fs.removeFile(m_workspace.inFlightPath());
+}
+
+// The record in place goes, then the kept one comes back, its new side first: a kill between
+// its two moves leaves the new side in place and the old side in the history, which
+// CompleteInterruptedSwap moves back into the history, so that the history still holds it whole.
+void Journal::withdraw() {
+  if (endedOutOfPlace()) return;
+  FileSystem& fs = m_workspace.fs;
+  m_old.file->close();
+  m_new.file->close();
+  endInFlight();
+  int error = 0;
+  const auto note = [&error](int next) {
+    if (error == 0) error = next;
+  };
+  note(fs.removeFile(m_workspace.undoOldPath()));
+  note(fs.removeFile(m_workspace.undoNewPath()));
+  if (error == 0 && m_keptHistory) {
+    constexpr int kNoSuchFile = static_cast<int>(std::errc::no_such_file_or_directory);
+    for (const auto& [from, to] : {std::pair{&m_kept.newPath, m_workspace.undoNewPath()},
+                                   std::pair{&m_kept.oldPath, m_workspace.undoOldPath()}}) {
+      if (const int moved = fs.moveFile(*from, to); moved != kNoSuchFile) note(moved);
+    }
+    note(fs.syncFolder(m_workspace.undoHistoryFolder()));
   }
+  note(fs.syncFolder(m_workspace.programFolder));
   if (error != 0) throwFileError(fs, error, journalWriteFailed());
 }
 

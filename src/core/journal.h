@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/undo_history.h"
+
 namespace tavisto {
 
 class OutputFile;
@@ -15,8 +17,9 @@ struct Workspace;
 /// The record a rename run keeps of its moves, in the undo files. It is written under
 /// temporary names beside the record in place, and put in place (the record it replaces
 /// kept in the history folder) right after the first move: a run that moves nothing leaves
-/// the last record as it was. Each line reaches the system at once, whole or not at all: a
-/// killed run may leave NUL bytes after its lines (room reserved ahead), which end the record.
+/// the last record as it was, and a run whose moves took every file back (see withdraw) can
+/// put it back. Each line reaches the system at once, whole or not at all: a killed run may
+/// leave NUL bytes after its lines (room reserved ahead), which end the record.
 class Journal {
  public:
   /// Creates the new pair under its temporary names; raises Error when either file or the
@@ -56,6 +59,10 @@ class Journal {
   /// history folder when a record was kept there) and closes them; without, removes the
   /// temporary pair. Raises Error when a file cannot be synced or closed.
   void finish();
+  /// Ends a record whose moves took every file back where it was, in place of finish(): it is
+  /// removed, and the record it replaced is put back in place. Raises Error when a file cannot
+  /// be removed or put back, or a folder synced.
+  void withdraw();
 
  private:
   struct Side {
@@ -68,9 +75,12 @@ class Journal {
   std::size_t addToNote(std::string_view path);
   bool writeNote(std::size_t lengthRead);
   void putInPlace();
+  bool endedOutOfPlace() noexcept;
+  void endInFlight();
   void discard() noexcept;
 
   Workspace& m_workspace;
+  UndoRecord m_kept;  // where the record this one replaced was kept
   Side m_old;
   Side m_new;
   std::string m_line;

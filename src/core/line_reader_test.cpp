@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,12 @@ namespace {
 
 class StringInput : public InputFile {
  public:
-  explicit StringInput(std::string bytes, int failAt = -1) : m_bytes(std::move(bytes)), m_failAt(failAt) {}
+  /// Reads give at most chunk bytes each; from failAt on they fail.
+  explicit StringInput(std::string bytes, int failAt = -1, std::size_t chunk = std::string::npos)
+      : m_bytes(std::move(bytes)), m_failAt(failAt), m_chunk(chunk) {}
   long long read(char* buffer, std::size_t size) override {
     if (m_failAt >= 0 && m_position >= static_cast<std::size_t>(m_failAt)) return -5;
-    std::size_t count = std::min(size, m_bytes.size() - m_position);
+    std::size_t count = std::min({size, m_chunk, m_bytes.size() - m_position});
     std::memcpy(buffer, m_bytes.data() + m_position, count);
     m_position += count;
     return static_cast<long long>(count);
@@ -28,6 +31,7 @@ class StringInput : public InputFile {
  private:
   std::string m_bytes;
   int m_failAt;
+  std::size_t m_chunk;
   std::size_t m_position = 0;
 };
 
@@ -185,6 +189,82 @@ TEST(LineReaderTest, TellsWhetherALineEndedAtItsBreak) {
       EXPECT_EQ(ended, c.ended);
     }
   }
+}
+
+// Told so, the reader takes one UTF-8 byte-order mark at the start of the file for no part of
+// the first line, whatever sizes the reads come in.
+TEST(LineReaderTest, SkipsOneByteOrderMarkAtTheStartWhenAsked) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const LineCase cases[] = {
+      {"a mark before the first line", mark + "a\r\nb\r\n", {"a", "b"}},
+      {"one mark only", mark + mark + "a\n", {mark + "a"}},
+      {"a mark alone", mark, {}},
+      {"a mark and an empty line", mark + "\r\n", {""}},
+      {"a mark before byte 26", mark + "\x1a" "a\n", {}},
+      {"a mark in a later line", "a\n" + mark + "b", {"a", mark + "b"}},
+      {"the start of a mark", "\xEF\xBB" "a\n", {"\xEF\xBB" "a"}},
+      {"no mark", "ab", {"ab"}},
+  };
+  for (const LineCase& c : cases) {
+    for (std::size_t chunk : {1u, 2u, 4u, 65536u}) {
+      for (std::size_t block : {1u, 5u, 65536u}) {
+        SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(chunk) + ", block " + std::to_string(block));
+        StringInput input(c.bytes, -1, chunk);
+        LineReader reader(input, block);
+        reader.skipByteOrderMark();
+        std::vector<std::string> lines;
+        std::string line;
+        while (reader.next(line)) lines.push_back(line);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(reader.error(), 0);
+      }
+    }
+  }
+  // Not told, the mark is text.
+  EXPECT_EQ(readAll(mark + "a\n", 65536), (std::vector<std::string>{mark + "a"}));
+}
+
+// The lines left are counted by the rules next() follows, after any number of lines read, and
+// the bytes passed are told.
+TEST(LineReaderTest, CountsTheLinesLeftAsNextWouldGiveThem) {
+  const std::vector<std::string> files = {
+      "",         "\n\n\n",  "a\r\nb\r\n", "a\nb",          "a\n\x1a" "b\nc\n", "a\x1a" "\nb\n",
+      "\x1a" "a\n", "a\r",      "\r\n\r",   "ab\x1a\x1a\n\x1a", std::string(70000, '\n') + "x"};
+  for (const std::string& file : files) {
+    const std::vector<std::string> all = readAll(file, 65536);
+    const std::set<std::size_t> reads = {0, std::min<std::size_t>(1, all.size()), all.size() / 2, all.size()};
+    for (const std::size_t read : reads) {
+      for (std::size_t block : {1u, 2u, 65536u}) {
+        SCOPED_TRACE(testing::PrintToString(file.substr(0, 20)) + ", after " + std::to_string(read) + ", block " +
+                     std::to_string(block));
+        StringInput input(file);
+        LineReader reader(input, block);
+        std::string line;
+        for (std::size_t i = 0; i < read; ++i) ASSERT_TRUE(reader.next(line));
+        long long bytes = 0;
+        EXPECT_EQ(reader.countRest(bytes), static_cast<long long>(all.size() - read));
+        // The bytes from the start of the first line left to the end, or to a byte 26 that
+        // starts a line.
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < read; ++i) start = std::min(file.find('\n', start), file.size() - 1) + 1;
+        std::size_t end = start;
+        while (end < file.size() && !(file[end] == '\x1a' && (end == 0 || file[end - 1] == '\n'))) ++end;
+        EXPECT_EQ(bytes, static_cast<long long>(end - start));
+        EXPECT_FALSE(reader.next(line));
+        EXPECT_EQ(reader.error(), 0);
+      }
+    }
+  }
+}
+
+TEST(LineReaderTest, ACountStoppedByAFailedReadTellsItsError) {
+  StringInput input("one\r\ntwo\r\nthree\r\nfour", 12);
+  LineReader reader(input, 4);
+  std::string line;
+  ASSERT_TRUE(reader.next(line));
+  long long bytes = 0;
+  EXPECT_EQ(reader.countRest(bytes), 1);
+  EXPECT_EQ(reader.error(), 5);
 }
 
 }  // namespace

@@ -111,6 +111,10 @@ void appendNameText(std::string& text, std::string_view name) {
   text.append(name, plain);
 }
 
+void appendByteCodePoints(std::string& text, std::string_view bytes) {
+  for (char byte : bytes) appendByteCodePoint(text, static_cast<unsigned char>(byte));
+}
+
 std::string nameText(std::string_view name) {
   std::string text;
   appendNameText(text, name);

@@ -24,6 +24,10 @@ bool isValidUtf8(std::string_view bytes);
 void appendNameText(std::string& text, std::string_view name);
 std::string nameText(std::string_view name);
 
+/// Appends each of the bytes as its code point U+EF00 + the byte: text that reads back as the
+/// bytes, and that no editor takes for anything else.
+void appendByteCodePoints(std::string& text, std::string_view bytes);
+
 /// Turns edited text back into bytes, in place: every U+EF00..U+EFFF becomes its byte, all
 /// else stays. The text never grows.
 void toNameBytes(std::string& text);

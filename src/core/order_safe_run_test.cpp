@@ -9,6 +9,9 @@
 
 #include "core/entry_list.h"
 #include "core/error.h"
+#include "core/path_parts.h"
+#include "core/rename_check.h"
+#include "core/rename_plan.h"
 #include "core/rename_run.h"
 #include "core/undo_files.h"
 #include "core/workspace.h"
@@ -55,12 +58,24 @@ class OrderSafeRunTest : public ::testing::Test {
     return result;
   }
   std::vector<std::string> marks() const { return columnCells(entries, EDIT_STATE); }
-  // Loads the undo files and runs them in plain row order: every file must be back.
-  void undoInRowOrder() {
-    ui.setOption(Option::OrderSafeRename, false);
+  // Loads the undo files and runs them with the order-safe option as given.
+  void undo(bool orderSafe) {
+    ui.setOption(Option::OrderSafeRename, orderSafe);
     LoadUndoFiles(workspace);
     ExecuteRename(workspace);
     ui.setOption(Option::OrderSafeRename, true);
+  }
+  // The number of loaded rows that the check before a run calls a cycle.
+  int cycleRows() {
+    const RenamePlan plan(workspace);
+    RenameCheck check(plan);
+    check.completeOnDisk(*fs.openPathProbe());
+    int cycles = 0;
+    for (int row = 1; row <= check.entryCount(); ++row) {
+      cycles += check.kind(row) == RowCheck::Cycle;
+      EXPECT_TRUE(check.kind(row) == RowCheck::Cycle || willMove(check.kind(row))) << row;
+    }
+    return cycles;
   }
 
   EntryList entries;
@@ -76,54 +91,134 @@ struct Case {
   Contents after;
   std::vector<std::string> marks;
   std::size_t moves;  // moves made, temporary ones included
+  // The undo without the order-safe option: the rows of swaps and cycles are refused, the
+  // others move back.
+  int undoCycleRows;
+  Contents afterUndoInRowOrder;
 };
 
+// The undo loads one row per file moved, without temporary names: with the order-safe option
+// it brings every file back; without it, the check calls the rows of a swap or cycle a cycle
+// and they fail, while the other rows move back.
 TEST_F(OrderSafeRunTest, SwapsChainsAndCyclesSucceedAndAreUndoneExactly) {
+  const Contents untouched{{"a", "a"}, {"b", "b"}, {"c", "c"}};
   const std::vector<Case> cases = {
-      {"a swap", {"a", "b"}, {"a>b", "b>a"}, {{"a", "b"}, {"b", "a"}}, {kDone, kDone}, 3},
+      {"a swap", {"a", "b"}, {"a>b", "b>a"}, {{"a", "b"}, {"b", "a"}}, {kDone, kDone}, 3, 2, {{"a", "b"}, {"b", "a"}}},
       {"a cycle of three", {"a", "b", "c"}, {"a>b", "b>c", "c>a"}, {{"a", "c"}, {"b", "a"}, {"c", "b"}},
-       {kDone, kDone, kDone}, 4},
-      {"a chain in the wrong order", {"a", "b"}, {"a>b", "b>c"}, {{"b", "a"}, {"c", "b"}}, {kDone, kDone}, 2},
+       {kDone, kDone, kDone}, 4, 3, {{"a", "c"}, {"b", "a"}, {"c", "b"}}},
+      {"a chain in the wrong order", {"a", "b"}, {"a>b", "b>c"}, {{"b", "a"}, {"c", "b"}}, {kDone, kDone}, 2, 0,
+       {{"a", "a"}, {"b", "b"}}},
       {"a cycle and a chain in one folder",
        {"a", "b", "c", "d"},
        {"c>d", "a>b", "d>e", "b>a", "x>x"},
        {{"a", "b"}, {"b", "a"}, {"d", "c"}, {"e", "d"}},
        {kDone, kDone, kDone, kDone, kUnchanged},
-       5},
-      {"a case-only swap", {"a", "A"}, {"a>A", "A>a"}, {{"A", "a"}, {"a", "A"}}, {kDone, kDone}, 3},
+       5,
+       2,
+       {{"a", "b"}, {"b", "a"}, {"c", "c"}, {"d", "d"}}},
+      {"a case-only swap", {"a", "A"}, {"a>A", "A>a"}, {{"A", "a"}, {"a", "A"}}, {kDone, kDone}, 3, 2,
+       {{"A", "a"}, {"a", "A"}}},
       {"a chain into a swap", {"a", "b", "c"}, {"a>b", "b>a", "c>a"}, {{"a", "b"}, {"b", "a"}, {"c", "c"}},
-       {kDone, kDone, kFailed}, 3},
+       {kDone, kDone, kFailed}, 3, 2, {{"a", "b"}, {"b", "a"}, {"c", "c"}}},
       {"a swap broken by an earlier row taking one of its names",
        {"a", "b", "c"},
        {"c>a", "a>b", "b>a"},
-       {{"a", "a"}, {"b", "b"}, {"c", "c"}},
+       untouched,
        {kFailed, kFailed, kFailed},
-       0},
+       0,
+       0,
+       untouched},
       {"rows that fail anyway are not tried",
        {"a", "b", "c", "taken"},
        {"a>n", "b>n", "c>taken", "c>"},
        {{"c", "c"}, {"n", "a"}, {"b", "b"}, {"taken", "taken"}},
        {kDone, kFailed, kFailed, kFailed},
-       1},
+       1,
+       0,
+       {{"a", "a"}, {"b", "b"}, {"c", "c"}, {"taken", "taken"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fs.remove(kFiles);
-    fs.addFolder(kFiles);
-    addFiles(c.files);
-    const Contents before = contents();
-    setRenames(c.renames);
-    fs.moves.clear();
-    const int failures = static_cast<int>(std::count(c.marks.begin(), c.marks.end(), std::string(kFailed)));
-    EXPECT_EQ(ExecuteRename(workspace), failures);
+    Contents before;
+    const auto run = [&] {
+      fs.remove(kFiles);
+      fs.remove(kProgramFolder);
+      fs.addFolder(kProgramFolder);
+      fs.addFolder(kFiles);
+      addFiles(c.files);
+      before = contents();
+      setRenames(c.renames);
+      fs.moves.clear();
+      const int failures = static_cast<int>(std::count(c.marks.begin(), c.marks.end(), std::string(kFailed)));
+      EXPECT_EQ(ExecuteRename(workspace), failures);
+    };
+    run();
     EXPECT_EQ(contents(), c.after);
     EXPECT_EQ(marks(), c.marks);
     std::size_t moves = 0;
     for (const MemoryFileSystem::Move& move : fs.moves) moves += move.from.starts_with(kFiles);
     EXPECT_EQ(moves, c.moves);
     if (moves == 0) continue;  // a run that moves nothing keeps the last record
-    undoInRowOrder();
+
+    ui.setOption(Option::OrderSafeRename, false);
+    LoadUndoFiles(workspace);
+    EXPECT_EQ(cycleRows(), c.undoCycleRows);
+    for (const std::string& name : columnCells(entries, FILE_NAME)) EXPECT_FALSE(name.starts_with(".~tavisto-")) << name;
+    undo(false);
+    EXPECT_EQ(contents(), c.afterUndoInRowOrder);
+
+    run();
+    undo(true);
     EXPECT_EQ(contents(), before);
+  }
+}
+
+// A cycle with a folder and paths inside it: once the folder has moved, the paths of the cycle
+// that lay in it are taken where it went, and the temporary name lies outside every folder of
+// the cycle. The undo goes back the same way.
+TEST_F(OrderSafeRunTest, ACycleWithAFolderTakesThePathsInItAlong) {
+  struct FolderCase {
+    const char* what;
+    std::vector<std::string> files;    // in /f/, each holding its path
+    std::vector<std::string> renames;  // "old>new", paths in /f/
+    std::map<std::string, std::string> after;  // every path in /f/, a folder as "(folder)"
+  };
+  const FolderCase cases[] = {
+      {"a file moved into the folder that leaves its name",
+       {"a", "c", "sub/x", "sub/y"},
+       {"a>sub", "sub/y>a", "c>sub/y", "sub>c"},
+       {{"a", "sub/y"}, {"c", "(folder)"}, {"c/x", "sub/x"}, {"c/y", "c"}, {"sub", "a"}}},
+      {"a folder and the folders in it trade places",
+       {"sub/y", "sub/x/z/q"},
+       {"sub>sub/x/z", "sub/x>sub", "sub/x/z>sub/x"},
+       {{"sub", "(folder)"}, {"sub/z", "(folder)"}, {"sub/z/x", "(folder)"}, {"sub/z/x/q", "sub/x/z/q"},
+        {"sub/z/y", "sub/y"}}},
+  };
+  ui.setOption(Option::ConfigNoDirEdit, true);
+  for (const FolderCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs.remove(kFiles);
+    for (const std::string& file : c.files) fs.addFile(kFiles + file, file);
+    const auto before = fs.treeUnder(kFiles);
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& rename : c.renames) {
+      const std::size_t cut = rename.find('>');
+      const std::string from = kFiles + rename.substr(0, cut);
+      const std::string to = kFiles + rename.substr(cut + 1);
+      rows.push_back({std::string(folderPart(from)), std::string(namePart(from)), std::string(folderPart(to)),
+                      std::string(namePart(to))});
+    }
+    setEntryRows(entries, rows);
+    fs.moves.clear();
+    EXPECT_EQ(ExecuteRename(workspace), 0);
+    EXPECT_EQ(fs.treeUnder(kFiles), c.after);
+    for (const MemoryFileSystem::Move& move : fs.moves) {
+      if (namePart(move.to).starts_with(".~tavisto-")) {
+        EXPECT_EQ(folderPart(move.to), kFiles) << move.to;
+      }
+    }
+    undo(true);
+    EXPECT_EQ(fs.treeUnder(kFiles), before);
   }
 }
 
@@ -171,7 +266,7 @@ TEST_F(OrderSafeRunTest, ACycleThatCannotCompleteIsMovedBack) {
   EXPECT_EQ(ui.failureReasons.at(1), "入れ替え・循環の他の行が変更できなかったため、元に戻しました");
   EXPECT_EQ(contents(), (Contents{{"a", "a"}, {"b", "b"}, {"c", "c"}, {"e", "d"}}));
   fs.beforeMove = nullptr;
-  undoInRowOrder();
+  undo(false);
   EXPECT_EQ(contents(), (Contents{{"a", "a"}, {"b", "b"}, {"c", "c"}, {"d", "d"}}));
 }
 
@@ -209,7 +304,7 @@ TEST_F(OrderSafeRunTest, AMoveOfACycleStoppedBeforeItsRecordIsUndoneAllTheSame) 
   EXPECT_EQ(fs.pathsUnder(kFiles).size(), 3u) << "every file under one name";
   EXPECT_TRUE(fs.exists(kProgramFolder + "~tmp_inflight.txt"));
   fs.failWrites(kProgramFolder + "~tmp_old.next.txt", 0, std::numeric_limits<int>::max());
-  undoInRowOrder();
+  undo(false);
   EXPECT_EQ(contents(), (Contents{{"a", "a"}, {"b", "b"}, {"c", "c"}}));
 
   setRenames({"a>b", "b>a"});

@@ -1,11 +1,13 @@
 #include "core/rename_run.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -43,6 +45,41 @@ std::string confirmation(Workspace& workspace, const RenamePlan& plan) {
                    {counts.problems, group(ProblemGroup::Exists), group(ProblemGroup::Duplicate),
                     group(ProblemGroup::Order), group(ProblemGroup::Other)});
   return text;
+}
+
+// Whether path lies inside folder (given without its trailing '/').
+bool liesIn(std::string_view path, std::string_view folder) {
+  return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
+}
+
+// Marks the moves whose old path is a folder that another path of the moves lies in.
+std::vector<unsigned char> foldersOfOthers(const std::vector<Journal::Move>& moves) {
+  std::unordered_map<std::string_view, std::size_t> bySource;
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    if (!moves[i].first.empty()) bySource.emplace(moves[i].first, i);
+  }
+  std::vector<unsigned char> folders(moves.size(), 0);
+  for (const Journal::Move& move : moves) {
+    for (const std::string_view path : {std::string_view(move.first), std::string_view(move.second)}) {
+      for (std::size_t slash = path.rfind('/'); slash != std::string_view::npos && slash > 0;
+           slash = path.rfind('/', slash - 1)) {
+        if (const auto folder = bySource.find(path.substr(0, slash)); folder != bySource.end()) folders[folder->second] = 1;
+      }
+    }
+  }
+  return folders;
+}
+
+// Spells every path of the moves that lay in the folder `from` as lying in `to`, where the
+// folder went.
+void followFolder(std::vector<Journal::Move>& moves, std::string_view from, std::string_view to) {
+  const std::string oldFolder(from);
+  const std::string newFolder(to);
+  for (Journal::Move& move : moves) {
+    for (std::string* path : {&move.first, &move.second}) {
+      if (liesIn(*path, oldFolder)) path->replace(0, oldFolder.size(), newFolder);
+    }
+  }
 }
 
 // The moves of one run: each is journalled as soon as it is made, and each row gets its mark.
@@ -107,6 +144,9 @@ class RenameRun {
   int unchangedCount() const { return m_unchanged; }
   int successes() const { return m_successes; }
   int errors() const { return m_errors; }
+  /// Whether every file is where it was before the run: no row moved, and the moves of every
+  /// cycle that could not complete went back.
+  bool everyFileIsBack() const { return m_successes == 0 && !m_leftAway; }
 
  private:
   struct Move {
@@ -117,7 +157,8 @@ class RenameRun {
   // The rows of a cycle, each row's new path being the next row's old path: the first row's
   // file steps aside under a temporary name, the others follow from the last row back, and the
   // first one's file moves from its temporary name last. The cycle's moves are noted as in
-  // flight before the first of them.
+  // flight before the first of them. A folder of the cycle takes the paths of the cycle that
+  // lie in it along: they are spelled anew, and noted again, once it has moved.
   void cycle(const int* rows, std::size_t count) {
     std::vector<Journal::Move> moves;
     std::vector<int> movedRows;
@@ -134,39 +175,66 @@ class RenameRun {
     movedRows.push_back(rows[0]);
 
     showProgress(rows[0]);
+    const std::vector<unsigned char> folders = foldersOfOthers(moves);
     const long long before = m_journal.recorded();
     bool noted = false;
     int error = moveToTemporary(moves, before, noted);
     // The run's very first move puts its record in place: only then can the note follow.
     if (error == 0 && !noted) m_journal.noteInFlight(moves, before);
-    std::size_t made = error == 0 ? 1 : 0;
+    std::size_t made = 0;
+    const auto follow = [&](std::size_t i, bool back) {
+      if (!folders[i]) return;
+      followFolder(moves, back ? moves[i].second : moves[i].first, back ? moves[i].first : moves[i].second);
+      if (!back) m_journal.noteInFlight(moves, before);
+    };
+    if (error == 0) follow(made++, false);
     for (; error == 0 && made < moves.size(); ++made) {
       showProgress(movedRows[made]);
       error = move(moves[made].first, moves[made].second);
       if (error != 0) break;
+      follow(made, false);
     }
     if (error == 0) {
       for (std::size_t i = 0; i < count; ++i) done(rows[i]);
       return;
     }
     const int failedRow = movedRows[made];
-    // Back in reverse, journalled too, so that every file is under its old name again. A move
-    // back that fails (another program took the name meanwhile) leaves that file where it is,
-    // under a name the journal holds, and the others still go back.
-    for (std::size_t i = made; i-- > 0;) move(moves[i].second, moves[i].first);
+    // Back in reverse, noted in flight and journalled too, so that every file is under its old
+    // name again. A move back that fails (another program took the name meanwhile) leaves that
+    // file where it is, under a name the journal holds, and the others still go back.
+    for (std::size_t i = made; i-- > 0;) {
+      m_journal.noteMoveInFlight(moves[i].second, moves[i].first);
+      if (move(moves[i].second, moves[i].first) == 0) {
+        follow(i, true);
+      } else {
+        m_leftAway = true;
+      }
+    }
     const std::string reason = m_workspace.fs.moveErrorText(error);
     const std::string undone = translate("RenameRun", "入れ替え・循環の他の行が変更できなかったため、元に戻しました");
     for (std::size_t i = 0; i < count; ++i) failed(rows[i], rows[i] == failedRow ? reason : undone);
   }
 
-  // Moves the cycle's first file to a fresh name beside it, never onto an existing one; the
-  // name goes into the cycle's first and last move, and the moves are noted before each try.
+  // Moves the cycle's first file to a fresh name, never onto an existing one, beside it or,
+  // when its folder lies in a folder of the cycle (which another file of the cycle may go
+  // into), in the nearest folder above that lies in none; the name goes into the cycle's first
+  // and last move, and the moves are noted before each try.
   int moveToTemporary(std::vector<Journal::Move>& moves, long long before, bool& noted) {
     static std::mt19937_64 random{std::random_device{}()};
+    std::string_view folder = folderPart(moves.front().first);
+    const auto inAFolderOfTheCycle = [&moves](std::string_view candidate) {
+      return std::any_of(moves.begin(), moves.end() - 1,
+                         [candidate](const Journal::Move& move) {
+                           return candidate == move.first || liesIn(candidate, move.first);
+                         });
+    };
+    while (folder.size() > 1 && inAFolderOfTheCycle(folder.substr(0, folder.size() - 1))) {
+      folder = folderPart(folder.substr(0, folder.size() - 1));
+    }
     int error = 0;
     for (int attempt = 0; attempt < kTemporaryTries; ++attempt) {
       std::string& temporary = moves.front().second;
-      temporary.assign(folderPart(moves.front().first));
+      temporary.assign(folder);
       temporary += kTemporaryStart;
       constexpr char kDigits[] = "0123456789abcdef";
       std::uint64_t bits = random();
@@ -246,6 +314,7 @@ class RenameRun {
   int m_unchanged = 0;
   int m_successes = 0;
   int m_errors = 0;
+  bool m_leftAway = false;  // a move back of a cycle failed
 };
 
 }  // namespace
@@ -270,7 +339,12 @@ int ExecuteRename(Workspace& workspace) {
   }
 
   ui.processEvents();
-  journal.finish();
+  // A run whose moves all went back leaves the last record in place.
+  if (run.everyFileIsBack()) {
+    journal.withdraw();
+  } else {
+    journal.finish();
+  }
 
   // The summary grows a count at a time, each step shown.
   std::string summary = fillText(translate("RenameRun", "処理完了 総数=%1"), {run.rows()});

@@ -89,6 +89,15 @@ class RenameRunTest : public ::testing::Test {
     fs.listDirectory(kProgramFolder, [&](std::string_view name) { names.emplace(name); });
     return names;
   }
+  // Files a and b to swap in order, after the record of an earlier run.
+  void setUpASwapAfterARecord() {
+    write("files/a", "a");
+    write("files/b", "b");
+    fillUndoFiles();
+    ui.setOption(Option::OrderSafeRename, true);
+    ui.setOption(Option::ConfigConfilmNameEdit, true);
+    setEntries({renamed("a", "b"), renamed("b", "a")});
+  }
   std::string undoOld() const { return read("~tmp_old.txt"); }
   std::string undoNew() const { return read("~tmp_new.txt"); }
 
@@ -365,6 +374,93 @@ TEST_F(RenameRunTest, TheFirstMoveKeepsTheLastRecordInTheHistory) {
   std::multiset<std::string> synced(fs.syncs.begin(), fs.syncs.end());
   EXPECT_EQ(synced, (std::multiset<std::string>{kProgramFolder + "~tmp_old.txt", kProgramFolder + "~tmp_new.txt",
                                                 folder, kProgramFolder + "undo"}));
+}
+
+// A run whose only moves were those of cycles that could not complete, all moved back, leaves
+// the last record in place as it was, the history as it was, and nothing beside them; without
+// a last record it leaves none. A run that moved a row besides, or could not move a file of
+// such a cycle back, keeps its record.
+TEST_F(RenameRunTest, ARunWhoseCyclesAllWentBackKeepsTheLastRecord) {
+  struct Case {
+    const char* what;
+    std::vector<Entry> rows;
+    int failures;
+    bool keeps;
+  };
+  const Case cases[] = {
+      {"a cycle moved back", {renamed("a", "b"), renamed("b", "c"), renamed("c", "a"), renamed("d", "d")}, 3, true},
+      {"a swap and a cycle moved back",
+       {renamed("a", "b"), renamed("b", "a"), renamed("c", "d"), renamed("d", "e"), renamed("e", "c")},
+       5,
+       true},
+      {"a cycle moved back and a row moved", {renamed("a", "b"), renamed("b", "a"), renamed("c", "x")}, 2, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool lastRecord : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (lastRecord ? ", after a record" : ", the first record"));
+      fs.remove(kProgramFolder);
+      for (const char* name : {"a", "b", "c", "d", "e"}) write(std::string("files/") + name, name);
+      if (lastRecord) fillUndoFiles();
+      ui.setOption(Option::OrderSafeRename, true);
+      ui.setOption(Option::ConfigConfilmNameEdit, true);
+      setEntries(c.rows);
+      // b and d cannot move: the moves of their cycles made before go back.
+      fs.beforeMove = [&](const MemoryFileSystem::Move& move) {
+        const bool stuck = move.from == files() + "b" || move.from == files() + "d";
+        return stuck ? static_cast<int>(std::errc::permission_denied) : 0;
+      };
+      EXPECT_EQ(ExecuteRename(workspace), c.failures);
+      EXPECT_FALSE(fs.exists(kProgramFolder + "~tmp_inflight.txt"));
+      if (!c.keeps) {
+        EXPECT_TRUE(undoNew().ends_with(files() + "x\r\n")) << undoNew();
+        EXPECT_EQ(fs.pathsUnder(kProgramFolder + "undo").size(), lastRecord ? 2u : 0u);
+        continue;
+      }
+      EXPECT_EQ(filesPresent(), (std::set<std::string>{"a", "b", "c", "d", "e"}));
+      if (lastRecord) {
+        EXPECT_EQ(undoOld(), "earlier old\r\n");
+        EXPECT_EQ(undoNew(), "earlier new\r\n");
+        EXPECT_EQ(programFiles(), (std::set<std::string>{"files", "undo", "~tmp_new.txt", "~tmp_old.txt"}));
+      } else {
+        EXPECT_EQ(programFiles(), (std::set<std::string>{"files", "undo"}));
+      }
+      EXPECT_TRUE(fs.pathsUnder(kProgramFolder + "undo").empty());
+    }
+  }
+}
+
+// A file of a cycle that cannot go back (another program took its name) stays under its
+// temporary name: the record of the run that holds it stays in place.
+TEST_F(RenameRunTest, ACycleThatCannotAllGoBackKeepsItsRecord) {
+  setUpASwapAfterARecord();
+  fs.beforeMove = [&](const MemoryFileSystem::Move& move) {
+    if (move.to != files() + "a") return 0;
+    if (!fs.exists(files() + "a")) write("files/a", "outside");
+    return static_cast<int>(std::errc::file_exists);
+  };
+  EXPECT_EQ(ExecuteRename(workspace), 2);
+  EXPECT_EQ(filesPresent().size(), 3u);
+  EXPECT_TRUE(undoNew().starts_with(files() + ".~tavisto-"));
+  EXPECT_EQ(fs.pathsUnder(kProgramFolder + "undo").size(), 2u);
+}
+
+// The last record comes back new side first: a kill before its old side follows leaves that
+// side in the history, where the next listing or load puts the new side back beside it.
+TEST_F(RenameRunTest, ALastRecordHalfPutBackIsWholeInTheHistoryAgain) {
+  setUpASwapAfterARecord();
+  fs.beforeMove = [&](const MemoryFileSystem::Move& move) {
+    const bool stuck = move.from == files() + "b";
+    const bool oldSideBack = move.from.starts_with(kProgramFolder + "undo/") && move.to.ends_with("~tmp_old.txt");
+    return stuck || oldSideBack ? static_cast<int>(std::errc::io_error) : 0;
+  };
+  EXPECT_THROW(ExecuteRename(workspace), Error);
+  EXPECT_EQ(programFiles(), (std::set<std::string>{"files", "undo", "~tmp_new.txt"}));
+  fs.beforeMove = nullptr;
+  const std::vector<UndoRecord> kept = ListUndoHistory(workspace);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(fs.contents(kept[0].oldPath), "earlier old\r\n");
+  EXPECT_EQ(fs.contents(kept[0].newPath), "earlier new\r\n");
+  EXPECT_EQ(programFiles(), (std::set<std::string>{"files", "undo"}));
 }
 
 TEST_F(RenameRunTest, FoldersMoveWithEditableFolderPaths) {

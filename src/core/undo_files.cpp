@@ -14,6 +14,7 @@
 #include "core/folder_cells.h"
 #include "core/line_reader.h"
 #include "core/name_text.h"
+#include "core/net_moves.h"
 #include "core/path_parts.h"
 #include "core/text.h"
 #include "core/undo_history.h"
@@ -189,30 +190,41 @@ void loadRecord(Workspace& workspace, const UndoRecord& record, bool latest) {
   UserInterface& ui = workspace.ui;
   FileSystem& fs = workspace.fs;
 
-  Record read = readRecord(fs, record);
-  if (latest) addMoveInFlight(workspace, read);
-  const Lines& newLines = read.news;
-  const Lines& oldLines = read.olds;
-  const std::size_t moves = read.moves;
+  Lines froms;
+  Lines tos;
+  {
+    Record read = readRecord(fs, record);
+    if (latest) addMoveInFlight(workspace, read);
+    // Paths journalled before they were made absolute are taken in the current folder.
+    std::string cleanedOld;
+    std::string cleanedNew;
+    auto absolute = [&workspace](std::string_view line, std::string& cleaned) -> std::string_view {
+      if (isAbsoluteAndClean(line)) return line;
+      cleaned = absolutePath(line, workspace.currentFolder);
+      return cleaned;
+    };
+    NetMoves net(read.moves);
+    for (std::size_t k = 0; k < read.moves; ++k) {
+      net.add(absolute(read.olds[k], cleanedOld), absolute(read.news[k], cleanedNew));
+    }
+    read = Record();
+    net.takeBack([&](std::string_view from, std::string_view to) {
+      froms.add(from);
+      tos.add(to);
+    });
+  }
+  const std::size_t moves = froms.size();
   // One cell per shared folder, not one or two per line.
   FolderCells folders;
-  // Paths journalled before they were made absolute are taken in the current folder.
-  std::string cleaned;
-  auto absolute = [&](std::string_view line) -> std::string_view {
-    if (isAbsoluteAndClean(line)) return line;
-    cleaned = absolutePath(line, workspace.currentFolder);
-    return cleaned;
-  };
 
-  // Row i holds move moves - i: the last move is undone first.
   entries.setRowCount(2);
   CounterText originals(translate("UndoFiles", "Undoファイル(オリジナル)から読み込み中... ( %1 )"));
   for (std::size_t k = 0; k < moves; ++k) {
-    const std::string_view line = absolute(newLines[moves - 1 - k]);
+    const std::string_view path = froms[k];
     const int i = static_cast<int>(k) + 1;
     ui.setStatusText(originals.with(i));
-    entries.setCell(DIR_PATH, i, folders.cellFor(folderPart(line)));
-    entries.setCell(FILE_NAME, i, namePart(line));
+    entries.setCell(DIR_PATH, i, folders.cellFor(folderPart(path)));
+    entries.setCell(FILE_NAME, i, namePart(path));
     entries.setCell(DIR_PATH_AFTER, i, CellText());
     entries.setCell(FILE_NAME_AFTER, i, CellText());
     entries.setCell(EDIT_STATE, i, CellText());
@@ -222,11 +234,11 @@ void loadRecord(Workspace& workspace, const UndoRecord& record, bool latest) {
 
   CounterText renamed(translate("UndoFiles", "Undoファイル(変更後)から読み込み中... ( %1 )"));
   for (std::size_t k = 0; k < moves; ++k) {
-    const std::string_view line = absolute(oldLines[moves - 1 - k]);
+    const std::string_view path = tos[k];
     const int i = static_cast<int>(k) + 1;
     ui.setStatusText(renamed.with(i));
-    entries.setCell(DIR_PATH_AFTER, i, folders.cellFor(entries.cellText(DIR_PATH, i), folderPart(line)));
-    entries.setCell(FILE_NAME_AFTER, i, namePart(line));
+    entries.setCell(DIR_PATH_AFTER, i, folders.cellFor(entries.cellText(DIR_PATH, i), folderPart(path)));
+    entries.setCell(FILE_NAME_AFTER, i, namePart(path));
     ui.processEvents();
   }
 

@@ -8,14 +8,17 @@ namespace tavisto {
 struct UndoRecord;
 struct Workspace;
 
-/// Loads a record of undo files into the entry list, last move first and with old and new
-/// swapped, so that the next rename run moves every file back (a chain, or a file and then
-/// its folder, included). Line k of one file pairs with line k of the other; a file ends at
-/// its first NUL byte, a last line without its line break is left out, and so is one whole
-/// line at the end of the old side
-/// beyond the new side (a run stopped between its two writes). Raises Error, and leaves the
-/// list unchanged, when either file cannot be opened or read or when the numbers of their
-/// whole lines differ in any other way.
+/// Loads a record of undo files into the entry list as the moves that take every file back
+/// (see NetMoves): one row per file that is not where it was before the run, from the path the
+/// record leaves it at to the path it had, whatever temporary names and steps it went through;
+/// the file moved last comes first, and each row's paths are as they will be at its turn, so
+/// that the next rename run moves every file back (a chain, or a file and its folder,
+/// included; a swap or a cycle with the order-safe option). Line k of one file pairs with line
+/// k of the other; a file ends at its first NUL byte, a last line without its line break is
+/// left out, and so is one whole line at the end of the old side beyond the new side (a run
+/// stopped between its two writes). Raises Error, and leaves the list unchanged, when either
+/// file cannot be opened or read or when the numbers of their whole lines differ in any other
+/// way.
 void LoadUndoFiles(Workspace& workspace, const UndoRecord& record);
 /// The latest record (~tmp_old.txt, ~tmp_new.txt), as F8 loads it, once a swap that a killed
 /// run left half done is completed (CompleteInterruptedSwap).

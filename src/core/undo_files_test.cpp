@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <map>
+#include <random>
 #include <set>
 #include <system_error>
 
 #include "core/entry_list.h"
 #include "core/error.h"
+#include "core/path_parts.h"
+#include "core/rename_check.h"
+#include "core/rename_plan.h"
 #include "core/rename_run.h"
 #include "core/undo_history.h"
 #include "core/workspace.h"
@@ -70,6 +76,49 @@ TEST_F(UndoFilesTest, LoadsTheJournalSwappedLastMoveFirst) {
                              "Undoファイルからデータを読み込みました",
                          }));
   EXPECT_EQ(ui.processEventsCalls, 4);
+}
+
+// The record's temporary names and intermediate steps fold away: one row per file, from where
+// it is to where it was, and none for a file back where it was.
+TEST_F(UndoFilesTest, LoadsOneRowPerFileFromWhereItIsToWhereItWas) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> moves;  // as journalled, in run order
+    std::vector<std::vector<std::string>> rows;                // as loaded
+  };
+  const Case cases[] = {
+      {"a swap through a temporary name",
+       {{"/d/a", "/d/.~tavisto-1"}, {"/d/b", "/d/a"}, {"/d/.~tavisto-1", "/d/b"}},
+       {{"/d/", "b", "/d/", "a", ""}, {"/d/", "a", "/d/", "b", ""}}},
+      {"a file moved twice and one moved back",
+       {{"/d/a", "/d/b"}, {"/d/x", "/d/y"}, {"/d/b", "/e/c"}, {"/d/y", "/d/x"}},
+       {{"/e/", "c", "/d/", "a", ""}}},
+      {"a folder then a file in it, by the folder's new name",
+       {{"/d", "/e"}, {"/e/f", "/e/g"}},
+       {{"/e/", "g", "/e/", "f", ""}, {"/", "e", "/", "d", ""}}},
+      {"a file then its folder", {{"/d/f", "/d/g"}, {"/d", "/e"}},
+       {{"/e/", "g", "/e/", "f", ""}, {"/", "e", "/", "d", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string olds;
+    std::string news;
+    for (const auto& [from, to] : c.moves) {
+      olds += from + "\r\n";
+      news += to + "\r\n";
+    }
+    fillRows(4);
+    writeUndo(olds, news);
+    LoadUndoFiles(workspace);
+    ASSERT_EQ(entries.entryCount(), static_cast<int>(c.rows.size()));
+    for (std::size_t r = 0; r < c.rows.size(); ++r) EXPECT_EQ(row(static_cast<int>(r) + 1), c.rows[r]) << r;
+  }
+  // Nothing moved in the end: no row, as for an empty record.
+  fillRows(3);
+  writeUndo("/d/a\r\n/d/.~tavisto-1\r\n", "/d/.~tavisto-1\r\n/d/a\r\n");
+  LoadUndoFiles(workspace);
+  EXPECT_EQ(entries.rowCount(), 2);
+  EXPECT_EQ(row(1), (std::vector<std::string>{"cell 1/1", "cell 2/1", "cell 3/1", "cell 4/1", "cell 5/1"}));
 }
 
 // LF, CR and byte 26 stand as U+EF0A, U+EF0D and U+EF1A; every other byte, the other code
@@ -253,6 +302,16 @@ class UndoRoundTripTest : public UndoFilesTest {
     return reversed;
   }
   void setRows(const std::vector<std::vector<std::string>>& rows) { setEntryRows(entries, rows); }
+  // Whether the list alone shows rows in a swap or cycle (the check before a run in row order,
+  // before it looks at the disk).
+  bool hasCycle() {
+    const RenamePlan plan(workspace);
+    const RenameCheck check(plan);
+    for (int row = 1; row <= check.entryCount(); ++row) {
+      if (check.kind(row) == RowCheck::Cycle) return true;
+    }
+    return false;
+  }
 };
 
 // Moves that depend on one another are undone exactly: a chain (b to c, then a to b) and a
@@ -294,6 +353,87 @@ TEST_F(UndoRoundTripTest, DependentMovesAreUndoneExactly) {
       ASSERT_EQ(ExecuteRename(workspace), 0);
     }
   }
+}
+
+// Runs of random rows over a few files and folders (swaps, cycles, chains, two rows of one
+// file, a folder moved with what is in it, rows that fail), plain or order-safe, some stopped
+// by a journal write that fails as a kill would stop them: the undo with the order-safe option
+// brings every file back, and the undo of that undo repeats what the run did. A run that moved
+// no row, only cycles that went back, leaves no record.
+TEST_F(UndoRoundTripTest, RandomRunsAreUndoneExactly) {
+  const std::string files = kProgramFolder + "files/";
+  const std::vector<std::string> present = {"a", "b", "c", "d", "sub/x", "sub/y", "sub/in/z", "sub2/w"};
+  const std::vector<std::string> olds = {"a", "b", "c", "d", "e", "sub", "sub/x", "sub/y", "sub/in", "sub/in/z", "sub2", "sub2/w"};
+  const std::vector<std::string> news = {"a",       "b",        "c",           "d",    "e",      "f",
+                                         "sub",     "sub/x",    "sub/z",       "sub2", "sub2/q", "sub2/in",
+                                         "sub/sub", "sub/in/q", "sub/in/sub2", "sub2/sub"};
+  std::mt19937 random(20260601);
+  const auto below = [&random](std::size_t count) { return static_cast<std::size_t>(random() % count); };
+  int undone = 0;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    SCOPED_TRACE(attempt);
+    fs.remove(kProgramFolder);
+    fs.addFolder(kProgramFolder);
+    for (const std::string& name : present) write("files/" + name, name);
+    // Some files trade names (a permutation of them: swaps and cycles), the others go to
+    // other names; a few rows move a file again from its new name. The rows come shuffled.
+    std::vector<std::string> sources = olds;
+    std::shuffle(sources.begin(), sources.end(), random);
+    sources.resize(2 + below(9));
+    std::vector<std::string> targets = sources;
+    std::shuffle(targets.begin(), targets.end(), random);
+    if (below(2) == 0) {
+      for (std::string& target : targets) target = news[below(news.size())];
+    }
+    for (std::size_t again = below(3); again > 0; --again) {
+      sources.push_back(targets[below(targets.size())]);
+      targets.push_back(news[below(news.size())]);
+    }
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+      rows.push_back({files + std::string(folderPart(sources[i])), std::string(namePart(sources[i])),
+                      files + std::string(folderPart(targets[i])), std::string(namePart(targets[i]))});
+    }
+    std::shuffle(rows.begin(), rows.end(), random);
+    setRows(rows);
+    ui.setOption(Option::ConfigNoDirEdit, true);
+    ui.setOption(Option::ConfigConfilmNameEdit, true);
+    ui.setOption(Option::OrderSafeRename, below(2) == 0);
+    const std::string journal = kProgramFolder + (below(2) == 0 ? "~tmp_old.next.txt" : "~tmp_new.next.txt");
+    const bool stopped = below(3) == 0;
+    if (stopped) {
+      fs.failWrites(journal, static_cast<int>(std::errc::no_space_on_device), 1 + static_cast<int>(below(4)));
+    }
+    const auto before = fs.treeUnder(files);
+    try {
+      ExecuteRename(workspace);
+    } catch (const Error&) {
+      EXPECT_TRUE(stopped);
+    }
+    fs.failWrites(journal, 0, std::numeric_limits<int>::max());
+    const auto after = fs.treeUnder(files);
+    if (after == before) {
+      // Rows may move a file and back; a run that moved no row leaves no record.
+      const std::vector<std::string> marks = columnCells(entries, EDIT_STATE);
+      if (!stopped && std::count(marks.begin(), marks.end(), "  ○") == 0) {
+        EXPECT_FALSE(fs.exists(kProgramFolder + "~tmp_old.txt"));
+      }
+      continue;
+    }
+    // Rows in a swap or cycle need the order-safe option; without them the rows' own order
+    // brings every file back.
+    ui.setOption(Option::OrderSafeRename, false);
+    LoadUndoFiles(workspace);
+    ui.setOption(Option::OrderSafeRename, hasCycle());
+    ExecuteRename(workspace);
+    ASSERT_EQ(fs.treeUnder(files), before);
+    ui.setOption(Option::OrderSafeRename, true);
+    LoadUndoFiles(workspace);
+    ExecuteRename(workspace);
+    ASSERT_EQ(fs.treeUnder(files), after);
+    ++undone;
+  }
+  EXPECT_GT(undone, 500) << "the random runs seldom moved anything";
 }
 
 // A record kept in the history loads as the latest one does.
@@ -364,7 +504,20 @@ TEST_F(UndoFilesTest, AMoveNotedInFlightJoinsTheLatestRecordWhenItWasMade) {
       EXPECT_EQ(row(1), (std::vector<std::string>{"/d/", "tmp", "/d/", "b", ""}));
     }
   }
+  // The swap's last move in flight, after the record's two: it folds with them into the swap,
+  // one row a file, without the temporary name.
+  fs.remove("/d");
+  fs.addFile("/d/a", "b");
+  fs.addFile("/d/b", "a");
+  writeUndo("/d/b\r\n/d/a\r\n", "/d/tmp\r\n/d/b\r\n");
+  write("~tmp_inflight.txt", made);
+  LoadUndoFiles(workspace);
+  ASSERT_EQ(entries.rowCount(), 3);
+  EXPECT_EQ(row(1), (std::vector<std::string>{"/d/", "a", "/d/", "b", ""}));
+  EXPECT_EQ(row(2), (std::vector<std::string>{"/d/", "b", "/d/", "a", ""}));
+
   // A kept record is not the latest: the note is not its.
+  writeUndo("/d/b\r\n", "/d/tmp\r\n");
   write("~tmp_inflight.txt", made);
   fs.remove("/d");
   fs.addFile("/d/b", "b");

@@ -120,9 +120,11 @@ void CreateUndoHistoryFolder(Workspace& workspace) {
   throwFileError(fs, error == kFileExists ? static_cast<int>(std::errc::not_a_directory) : error);
 }
 
-bool KeepInUndoHistory(Workspace& workspace) { return KeepInUndoHistory(workspace, LatestUndoRecord(workspace)); }
+bool KeepInUndoHistory(Workspace& workspace, UndoRecord* kept) {
+  return KeepInUndoHistory(workspace, LatestUndoRecord(workspace), kept);
+}
 
-bool KeepInUndoHistory(Workspace& workspace, const UndoRecord& record) {
+bool KeepInUndoHistory(Workspace& workspace, const UndoRecord& record, UndoRecord* keptAt) {
   FileSystem& fs = workspace.fs;
   CreateUndoHistoryFolder(workspace);
   // Two runs within one millisecond: the later one takes the next "~NNN" name, which sorts
@@ -157,6 +159,7 @@ bool KeepInUndoHistory(Workspace& workspace, const UndoRecord& record) {
   } else {
     moved = moved || error == 0;
   }
+  if (keptAt != nullptr) *keptAt = kept;
 
   std::vector<std::pair<std::string, bool>> stamps = stampsIn(workspace);
   for (std::size_t i = 0; i + kUndoHistorySize < stamps.size(); ++i) {

@@ -38,9 +38,10 @@ void CreateUndoHistoryFolder(Workspace& workspace);
 
 /// Moves a record (either file of it that exists; the record in place when none is given)
 /// into the history folder under the present time, then removes the oldest records beyond
-/// kUndoHistorySize. Returns whether anything was moved. Raises Error when a file cannot be
-/// moved; failed removals of old records are left for the next time.
-bool KeepInUndoHistory(Workspace& workspace);
-bool KeepInUndoHistory(Workspace& workspace, const UndoRecord& record);
+/// kUndoHistorySize. Returns whether anything was moved; kept, when given, gets the paths it
+/// was moved to. Raises Error when a file cannot be moved; failed removals of old records are
+/// left for the next time.
+bool KeepInUndoHistory(Workspace& workspace, UndoRecord* kept = nullptr);
+bool KeepInUndoHistory(Workspace& workspace, const UndoRecord& record, UndoRecord* kept = nullptr);
 
 }  // namespace tavisto

@@ -177,6 +177,16 @@ std::set<std::string> MemoryFileSystem::pathsUnder(const std::string& folder) co
   return paths;
 }
 
+std::map<std::string, std::string> MemoryFileSystem::treeUnder(const std::string& folder) const {
+  const std::string prefix = prefixOf(normal(folder));
+  std::map<std::string, std::string> tree;
+  for (auto it = m_nodes.lower_bound(prefix); it != m_nodes.end() && it->first.starts_with(prefix); ++it) {
+    const Node& node = it->second;
+    tree.emplace(it->first.substr(prefix.size()), node.folder ? "(folder)" : node.bytes ? *node.bytes : std::string());
+  }
+  return tree;
+}
+
 void MemoryFileSystem::failWrites(const std::string& path, int error, int goodWrites) {
   m_writeFaults[normal(path)] = {error, goodWrites};
 }

@@ -47,6 +47,9 @@ class MemoryFileSystem : public FileSystem {
   std::string contents(const std::string& path) const;
   /// Every file and folder inside the folder at any depth, as paths relative to it.
   std::set<std::string> pathsUnder(const std::string& folder) const;
+  /// The same paths, each file with its bytes and each folder with "(folder)": where every
+  /// file is.
+  std::map<std::string, std::string> treeUnder(const std::string& folder) const;
 
   /// Files created at path later take goodWrites writes; every write after them, and every
   /// flush() and close() after a failed write, fails with error.
