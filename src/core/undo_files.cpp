@@ -203,14 +203,19 @@ void loadRecord(Workspace& workspace, const UndoRecord& record, bool latest) {
       cleaned = absolutePath(line, workspace.currentFolder);
       return cleaned;
     };
+    // The window's events are handled every few thousand moves, as they are for every row
+    // below.
+    constexpr std::size_t kEventsEvery = 4096;
     NetMoves net(read.moves);
     for (std::size_t k = 0; k < read.moves; ++k) {
       net.add(absolute(read.olds[k], cleanedOld), absolute(read.news[k], cleanedNew));
+      if (k % kEventsEvery == kEventsEvery - 1) ui.processEvents();
     }
     read = Record();
     net.takeBack([&](std::string_view from, std::string_view to) {
       froms.add(from);
       tos.add(to);
+      if (froms.size() % kEventsEvery == 0) ui.processEvents();
     });
   }
   const std::size_t moves = froms.size();

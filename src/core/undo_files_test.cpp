@@ -121,6 +121,23 @@ TEST_F(UndoFilesTest, LoadsOneRowPerFileFromWhereItIsToWhereItWas) {
   EXPECT_EQ(row(1), (std::vector<std::string>{"cell 1/1", "cell 2/1", "cell 3/1", "cell 4/1", "cell 5/1"}));
 }
 
+// Folding a large record takes a while before the first row is written: the window's events
+// are handled on the way, as they are for every row.
+TEST_F(UndoFilesTest, EventsAreHandledWhileALargeRecordIsFolded) {
+  std::string olds;
+  std::string news;
+  for (int i = 0; i < 10000; ++i) {
+    olds += "/d/a" + std::to_string(i) + "\r\n";
+    news += "/d/b" + std::to_string(i) + "\r\n";
+  }
+  writeUndo(olds, news);
+  int beforeTheRows = 0;
+  ui.onProcessEvents = [&] { beforeTheRows += ui.statuses.empty() ? 1 : 0; };
+  LoadUndoFiles(workspace);
+  EXPECT_EQ(entries.entryCount(), 10000);
+  EXPECT_GE(beforeTheRows, 2);
+}
+
 // LF, CR and byte 26 stand as U+EF0A, U+EF0D and U+EF1A; every other byte, the other code
 // points of that range included, is the path's own, as in records written before.
 TEST_F(UndoFilesTest, CodePointsForLineBreaksAndTheEndMarkBecomeBytes) {
