@@ -336,9 +336,11 @@ TEST(CrashConsistencyTest, AKilledOrderSafeRunLeavesEveryFileOnceAndAnHonestJour
     for (const auto& [path, content] : onDisk) differences += journalled.count(path) == 0 || journalled[path] != content;
     EXPECT_LE(differences, 1) << "moves missing from the journal";
 
-    // The undo: every file back under its first name, but those the move in flight holds.
+    // The undo, with the option on as the run had it: every file back under its first name,
+    // but those the move in flight holds. (Its swaps and cycles need the option.)
     CoreOnDisk core(folder);
     Workspace& workspace = core.workspace;
+    core.ui.setOption(Option::OrderSafeRename, true);
     if (pairs > 0) {
       LoadUndoFiles(workspace);
       ExecuteRename(workspace);
