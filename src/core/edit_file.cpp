@@ -71,13 +71,31 @@ long long sizeLimit(int entryCount) {
                        {line, static_cast<long long>(kLongestPath)}));
 }
 
+/// The text that stands for a byte-order mark at the start of the first line: the code points
+/// of its bytes, so that the file itself starts without a mark.
+const std::string& firstLineMarkText() {
+  static const std::string text = [] {
+    std::string codePoints;
+    appendByteCodePoints(codePoints, kByteOrderMark);
+    return codePoints;
+  }();
+  return text;
+}
+
 /// Turns the read-back text of row k into bytes. An editor that took the file for another
 /// encoding may have put U+FFFD where the row's line held bytes that are not valid UTF-8; a
 /// line that differs from the written one only so is taken as written.
 void toLineBytes(std::string& line, std::string& written, const EntryList& entries, int k, UserInterface& ui) {
   if (k < entries.rowCount() && line.find(kReplacement) != std::string::npos) {
     lineBytes(written, entries, k, ui.option(Option::ConfigNoDirEdit), ui.option(Option::ConfigNotExtension));
-    if (!isValidUtf8(written) && isDamagedNameText(line, written)) {
+    // A first line's mark was written as the code points of its bytes, not as name text.
+    std::string_view writtenRest = written;
+    std::string_view lineRest = line;
+    if (k == 1 && writtenRest.starts_with(kByteOrderMark) && lineRest.starts_with(firstLineMarkText())) {
+      writtenRest.remove_prefix(kByteOrderMark.size());
+      lineRest.remove_prefix(firstLineMarkText().size());
+    }
+    if (!isValidUtf8(writtenRest) && isDamagedNameText(lineRest, writtenRest)) {
       line.swap(written);
       return;
     }
@@ -129,7 +147,7 @@ void WriteEditFile(Workspace& workspace, LoadSource source) {
     // written as the code points of its bytes, which an editor keeps.
     std::string_view text = bytes;
     if (row == 1 && text.starts_with(kByteOrderMark)) {
-      appendByteCodePoints(line, kByteOrderMark);
+      line += firstLineMarkText();
       text.remove_prefix(kByteOrderMark.size());
     }
     appendNameText(line, text);
