@@ -32,10 +32,10 @@ int titleWidth(const QHeaderView& header, int section, const QString& written) {
 }  // namespace
 
 void MainWindow::loadSettings() {
-  applySettings(LoadSettingsFile(m_files.settingsFile, m_files.defaultEditorPaths));
+  applySettings(loadSettingsFile(m_files.settingsFile, m_files.defaultEditorPaths));
 }
 
-void MainWindow::saveSettings() { SaveSettingsFile(m_files.settingsFile, collectSettings()); }
+void MainWindow::saveSettings() { saveSettingsFile(m_files.settingsFile, collectSettings()); }
 
 void MainWindow::applySettings(const Settings& settings) {
   m_editorPath->setHistory(settings.historyCapacity, settings.editorHistory);

@@ -106,8 +106,8 @@ void Session::loadUndo() {
 void Session::loadUndoHistory() {
   whenNoStepRuns([this] {
     std::vector<UndoChoice> choices;
-    for (UndoRecord& record : ListUndoHistory(m_workspace)) {
-      UndoSummary summary = SummarizeUndoFiles(m_workspace, record);
+    for (UndoRecord& record : listUndoHistory(m_workspace)) {
+      UndoSummary summary = summarizeUndoFiles(m_workspace, record);
       choices.push_back({std::move(record), std::move(summary)});
     }
     if (choices.empty()) {

@@ -34,15 +34,15 @@ bool Journal::canRecord(std::string_view path) {
 
 Journal::Journal(Workspace& workspace) : m_workspace(workspace) {
   FileSystem& fs = workspace.fs;
-  CompleteInterruptedSwap(workspace);
+  completeInterruptedSwap(workspace);
   // A pair left under the temporary names by a run killed before it could put it in place
   // holds that run's first move: it is kept in the history, not emptied.
   // (The history folder is made here too, so that a run that cannot keep records stops now.)
   const UndoRecord leftOver{std::string(), workspace.nextUndoOldPath(), workspace.nextUndoNewPath()};
   if (fs.isDirectory(leftOver.oldPath) || fs.isDirectory(leftOver.newPath)) {
-    CreateUndoHistoryFolder(workspace);
+    createUndoHistoryFolder(workspace);
   } else {
-    KeepInUndoHistory(workspace, leftOver);
+    keepInUndoHistory(workspace, leftOver);
   }
   m_old.file = createUndoFile(fs, workspace.nextUndoOldPath());
   try {
@@ -153,7 +153,7 @@ bool Journal::writeNote(std::size_t lengthRead) {
 
 void Journal::putInPlace() {
   FileSystem& fs = m_workspace.fs;
-  m_keptHistory = KeepInUndoHistory(m_workspace, &m_kept);
+  m_keptHistory = keepInUndoHistory(m_workspace, &m_kept);
   // The open files move with their names.
   if (int error = fs.moveFile(m_workspace.nextUndoOldPath(), m_workspace.undoOldPath())) {
     throwFileError(fs, error, journalWriteFailed());
@@ -195,7 +195,7 @@ void Journal::endInFlight() {
 
 // The record in place goes, then the kept one comes back, its new side first: a kill between
 // its two moves leaves the new side in place and the old side in the history, which
-// CompleteInterruptedSwap moves back into the history, so that the history still holds it whole.
+// completeInterruptedSwap moves back into the history, so that the history still holds it whole.
 void Journal::withdraw() {
   if (endedOutOfPlace()) return;
   FileSystem& fs = m_workspace.fs;

@@ -346,7 +346,7 @@ TEST_F(RenameRunTest, ARecordLeftUnderTheTemporaryNamesIsKept) {
   setEntries({renamed("a", "a")});
   EXPECT_EQ(ExecuteRename(workspace), 0);
   EXPECT_EQ(undoOld(), "earlier old\r\n");
-  const std::vector<UndoRecord> kept = ListUndoHistory(workspace);
+  const std::vector<UndoRecord> kept = listUndoHistory(workspace);
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(fs.contents(kept[0].oldPath), "/killed/old\r\n");
   EXPECT_EQ(fs.contents(kept[0].newPath), "/killed/new\r\n");
@@ -456,7 +456,7 @@ TEST_F(RenameRunTest, ALastRecordHalfPutBackIsWholeInTheHistoryAgain) {
   EXPECT_THROW(ExecuteRename(workspace), Error);
   EXPECT_EQ(programFiles(), (std::set<std::string>{"files", "undo", "~tmp_new.txt"}));
   fs.beforeMove = nullptr;
-  const std::vector<UndoRecord> kept = ListUndoHistory(workspace);
+  const std::vector<UndoRecord> kept = listUndoHistory(workspace);
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(fs.contents(kept[0].oldPath), "earlier old\r\n");
   EXPECT_EQ(fs.contents(kept[0].newPath), "earlier new\r\n");

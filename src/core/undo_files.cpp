@@ -160,11 +160,11 @@ void addMoveInFlight(Workspace& workspace, Record& read) {
 }  // namespace
 
 void LoadUndoFiles(Workspace& workspace) {
-  CompleteInterruptedSwap(workspace);
-  loadRecord(workspace, LatestUndoRecord(workspace), true);
+  completeInterruptedSwap(workspace);
+  loadRecord(workspace, latestUndoRecord(workspace), true);
 }
 
-UndoSummary SummarizeUndoFiles(Workspace& workspace, const UndoRecord& record, int names) {
+UndoSummary summarizeUndoFiles(Workspace& workspace, const UndoRecord& record, int names) {
   UndoSummary summary;
   try {
     const Record read = readRecord(workspace.fs, record);

@@ -21,7 +21,7 @@ struct Workspace;
 /// way.
 void LoadUndoFiles(Workspace& workspace, const UndoRecord& record);
 /// The latest record (~tmp_old.txt, ~tmp_new.txt), as F8 loads it, once a swap that a killed
-/// run left half done is completed (CompleteInterruptedSwap).
+/// run left half done is completed (completeInterruptedSwap).
 void LoadUndoFiles(Workspace& workspace);
 
 /// What a record holds, as the history lists it.
@@ -32,6 +32,6 @@ struct UndoSummary {
 };
 
 /// Reads the record by the rules of LoadUndoFiles; never raises.
-UndoSummary SummarizeUndoFiles(Workspace& workspace, const UndoRecord& record, int names = 3);
+UndoSummary summarizeUndoFiles(Workspace& workspace, const UndoRecord& record, int names = 3);
 
 }  // namespace tavisto

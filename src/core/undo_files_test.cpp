@@ -146,7 +146,7 @@ TEST_F(UndoFilesTest, CodePointsForLineBreaksAndTheEndMarkBecomeBytes) {
   LoadUndoFiles(workspace);
   EXPECT_EQ(row(1), (std::vector<std::string>{"/d/", "y\xEE\xBC", "/d/", "\xff\t\xEE\xBC\x89\xEE\xBF\xA9", ""}));
   EXPECT_EQ(row(2), (std::vector<std::string>{"/d/", "x\x1a", "/d\n/", "a\r", ""}));
-  const UndoSummary summary = SummarizeUndoFiles(workspace, LatestUndoRecord(workspace), 2);
+  const UndoSummary summary = summarizeUndoFiles(workspace, latestUndoRecord(workspace), 2);
   EXPECT_EQ(summary.firstNames, (std::vector<std::string>{"a\r", "\xff\t\xEE\xBC\x89\xEE\xBF\xA9"}));
 }
 
@@ -464,9 +464,9 @@ TEST_F(UndoRoundTripTest, AKeptRecordLoadsAsTheLatestDoes) {
     ASSERT_EQ(ExecuteRename(workspace), 0);
   }
   // The runs moved a to b, b to c, c to d; the history keeps the first two, newest first.
-  const std::vector<UndoRecord> kept = ListUndoHistory(workspace);
+  const std::vector<UndoRecord> kept = listUndoHistory(workspace);
   ASSERT_EQ(kept.size(), 2u);
-  const UndoSummary summary = SummarizeUndoFiles(workspace, kept[1]);
+  const UndoSummary summary = summarizeUndoFiles(workspace, kept[1]);
   EXPECT_EQ(summary.moves, 1);
   EXPECT_EQ(summary.firstNames, (std::vector<std::string>{"a"}));
   EXPECT_EQ(summary.error, "");
@@ -572,7 +572,7 @@ TEST_F(UndoFilesTest, ASwapInterruptedByAKillIsCompleted) {
     fillRows(1);
     LoadUndoFiles(workspace);
     EXPECT_EQ(row(1), (std::vector<std::string>{"/d/", "b1", "/d/", "b0", ""}));
-    const std::vector<UndoRecord> kept = ListUndoHistory(workspace);
+    const std::vector<UndoRecord> kept = listUndoHistory(workspace);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(read(stamp + "_old.txt"), "/d/a0\r\n");
     EXPECT_EQ(read(stamp + "_new.txt"), "/d/a1\r\n");
@@ -590,7 +590,7 @@ TEST_F(UndoRoundTripTest, TheHistoryKeepsTwentyRecords) {
     setRows({{files, "n" + std::to_string(run - 1), files, "n" + std::to_string(run)}});
     ASSERT_EQ(ExecuteRename(workspace), 0);
   }
-  const std::vector<UndoRecord> kept = ListUndoHistory(workspace);
+  const std::vector<UndoRecord> kept = listUndoHistory(workspace);
   ASSERT_EQ(kept.size(), kUndoHistorySize);
   EXPECT_EQ(fs.pathsUnder(kProgramFolder + "undo").size(), 2 * kUndoHistorySize);
   // Newest first: the record of run 24 down to that of run 5.

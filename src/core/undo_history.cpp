@@ -72,12 +72,12 @@ UndoRecord recordFor(const Workspace& workspace, const std::string& stamp) {
 
 }  // namespace
 
-UndoRecord LatestUndoRecord(const Workspace& workspace) {
+UndoRecord latestUndoRecord(const Workspace& workspace) {
   return {std::string(), workspace.undoOldPath(), workspace.undoNewPath()};
 }
 
-std::vector<UndoRecord> ListUndoHistory(Workspace& workspace) {
-  CompleteInterruptedSwap(workspace);
+std::vector<UndoRecord> listUndoHistory(Workspace& workspace) {
+  completeInterruptedSwap(workspace);
   std::vector<UndoRecord> records;
   for (const auto& [stamp, whole] : stampsIn(workspace)) {
     if (whole) records.push_back(recordFor(workspace, stamp));
@@ -86,7 +86,7 @@ std::vector<UndoRecord> ListUndoHistory(Workspace& workspace) {
   return records;
 }
 
-void CompleteInterruptedSwap(Workspace& workspace) {
+void completeInterruptedSwap(Workspace& workspace) {
   FileSystem& fs = workspace.fs;
   auto isFile = [&fs](const std::string& path) { return fs.openFile(path).file != nullptr; };
   const std::string oldPath = workspace.undoOldPath();
@@ -112,7 +112,7 @@ void CompleteInterruptedSwap(Workspace& workspace) {
   }
 }
 
-void CreateUndoHistoryFolder(Workspace& workspace) {
+void createUndoHistoryFolder(Workspace& workspace) {
   FileSystem& fs = workspace.fs;
   const std::string folder = workspace.undoHistoryFolder();
   const int error = fs.createFolder(folder);
@@ -120,13 +120,13 @@ void CreateUndoHistoryFolder(Workspace& workspace) {
   throwFileError(fs, error == kFileExists ? static_cast<int>(std::errc::not_a_directory) : error);
 }
 
-bool KeepInUndoHistory(Workspace& workspace, UndoRecord* kept) {
-  return KeepInUndoHistory(workspace, LatestUndoRecord(workspace), kept);
+bool keepInUndoHistory(Workspace& workspace, UndoRecord* kept) {
+  return keepInUndoHistory(workspace, latestUndoRecord(workspace), kept);
 }
 
-bool KeepInUndoHistory(Workspace& workspace, const UndoRecord& record, UndoRecord* keptAt) {
+bool keepInUndoHistory(Workspace& workspace, const UndoRecord& record, UndoRecord* keptAt) {
   FileSystem& fs = workspace.fs;
-  CreateUndoHistoryFolder(workspace);
+  createUndoHistoryFolder(workspace);
   // Two runs within one millisecond: the later one takes the next "~NNN" name, which sorts
   // after the plain one and the ones before it. A name taken (a clock set back) goes on to
   // the next.

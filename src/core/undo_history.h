@@ -18,30 +18,30 @@ struct UndoRecord {
 inline constexpr std::size_t kUndoHistorySize = 20;
 
 /// The record in place (~tmp_old.txt, ~tmp_new.txt).
-UndoRecord LatestUndoRecord(const Workspace& workspace);
+UndoRecord latestUndoRecord(const Workspace& workspace);
 
 /// The records kept in the history folder whose two files are both there, newest first;
 /// empty when the folder is missing or cannot be listed. An interrupted swap is completed
-/// first (CompleteInterruptedSwap).
-std::vector<UndoRecord> ListUndoHistory(Workspace& workspace);
+/// first (completeInterruptedSwap).
+std::vector<UndoRecord> listUndoHistory(Workspace& workspace);
 
 /// Finishes the swap of undo files that a run killed in the middle of it left half done: the
 /// record in place moving into the history (one of its files already there), or the run's
 /// new pair moving into place (one of its files, or both, still under the temporary names).
 /// Afterwards the record in place and the newest kept record are whole pairs again. Changes
 /// nothing when no swap was interrupted; never raises (what cannot be moved stays as it is).
-void CompleteInterruptedSwap(Workspace& workspace);
+void completeInterruptedSwap(Workspace& workspace);
 
 /// Creates the history folder unless it is there; raises Error when it cannot be created or
 /// something else has its name.
-void CreateUndoHistoryFolder(Workspace& workspace);
+void createUndoHistoryFolder(Workspace& workspace);
 
 /// Moves a record (either file of it that exists; the record in place when none is given)
 /// into the history folder under the present time, then removes the oldest records beyond
 /// kUndoHistorySize. Returns whether anything was moved; kept, when given, gets the paths it
 /// was moved to. Raises Error when a file cannot be moved; failed removals of old records are
 /// left for the next time.
-bool KeepInUndoHistory(Workspace& workspace, UndoRecord* kept = nullptr);
-bool KeepInUndoHistory(Workspace& workspace, const UndoRecord& record, UndoRecord* kept = nullptr);
+bool keepInUndoHistory(Workspace& workspace, UndoRecord* kept = nullptr);
+bool keepInUndoHistory(Workspace& workspace, const UndoRecord& record, UndoRecord* kept = nullptr);
 
 }  // namespace tavisto

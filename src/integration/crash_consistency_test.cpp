@@ -267,10 +267,10 @@ TEST(CrashConsistencyTest, AKilledUndoRunIsUndoneFromTheHistory) {
   // running brings every file back, those moved back already failing harmlessly.
   CoreOnDisk core(folder);
   Workspace& workspace = core.workspace;
-  const std::vector<UndoRecord> kept = ListUndoHistory(workspace);
+  const std::vector<UndoRecord> kept = listUndoHistory(workspace);
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(folder.read("undo/" + kept[0].stamp + "_new.txt"), firstRecord);
-  EXPECT_EQ(SummarizeUndoFiles(workspace, kept[0]).moves, kMany);
+  EXPECT_EQ(summarizeUndoFiles(workspace, kept[0]).moves, kMany);
   LoadUndoFiles(workspace, kept[0]);
   EXPECT_EQ(ExecuteRename(workspace), movedBack);
   for (int i = 0; i < kMany; ++i) {

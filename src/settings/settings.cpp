@@ -109,11 +109,11 @@ void writeSettings(IniFile& file, const Settings& settings) {
   file.writeInteger(kForm, "SPL_Main_Horizontal", settings.splitterTop);
 }
 
-Settings LoadSettingsFile(const std::string& path, const std::vector<std::string>& defaultEditorPaths) {
+Settings loadSettingsFile(const std::string& path, const std::vector<std::string>& defaultEditorPaths) {
   return readSettings(IniFile::load(path), defaultEditorPaths);
 }
 
-void SaveSettingsFile(const std::string& path, const Settings& settings) {
+void saveSettingsFile(const std::string& path, const Settings& settings) {
   IniFile file = IniFile::load(path);
   writeSettings(file, settings);
   file.save();

@@ -37,9 +37,9 @@ Settings readSettings(const IniFile& file, const std::vector<std::string>& defau
 void writeSettings(IniFile& file, const Settings& settings);
 
 /// readSettings on the file at path; never fails.
-Settings LoadSettingsFile(const std::string& path, const std::vector<std::string>& defaultEditorPaths);
+Settings loadSettingsFile(const std::string& path, const std::vector<std::string>& defaultEditorPaths);
 /// writeSettings into the file at path and saves it. Throws Error("<path> に書き込めません")
 /// when it cannot be written; the old file then stays as it was.
-void SaveSettingsFile(const std::string& path, const Settings& settings);
+void saveSettingsFile(const std::string& path, const Settings& settings);
 
 }  // namespace tavisto

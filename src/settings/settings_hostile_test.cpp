@@ -40,7 +40,7 @@ std::set<std::string> namesIn(const std::string& folder) {
 
 std::string saveError(const std::string& path, const Settings& settings = Settings{}) {
   try {
-    SaveSettingsFile(path, settings);
+    saveSettingsFile(path, settings);
   } catch (const Error& error) {
     return error.what();
   }
@@ -86,7 +86,7 @@ TEST(SettingsHostileTest, WhatIsNoPlainFileReadsAsDefaultsAndIsLeftAlone) {
     c.make(folder);
     const auto names = namesIn(folder.path());
     // A reader that blocked on the fifo would never return.
-    EXPECT_TRUE(isDefault(LoadSettingsFile(folder / "tavisto.ini", kDefaults)));
+    EXPECT_TRUE(isDefault(loadSettingsFile(folder / "tavisto.ini", kDefaults)));
     EXPECT_EQ(saveError(folder / "tavisto.ini"), folder / "tavisto.ini" + " に書き込めません");
     EXPECT_TRUE(c.intact(folder));
     EXPECT_EQ(namesIn(folder.path()), names);
@@ -97,20 +97,20 @@ TEST(SettingsHostileTest, ALinkToNothingIsFollowedToTheFileItNames) {
   TempFolder folder;
   folder.makeFolder("real");
   fs::create_symlink("real/tavisto.ini", folder / "tavisto.ini");
-  EXPECT_TRUE(isDefault(LoadSettingsFile(folder / "tavisto.ini", kDefaults)));
+  EXPECT_TRUE(isDefault(loadSettingsFile(folder / "tavisto.ini", kDefaults)));
   Settings s;
   s.left = 3;
   EXPECT_EQ(saveError(folder / "tavisto.ini", s), "saved");
   EXPECT_TRUE(fs::is_symlink(folder / "tavisto.ini"));
-  EXPECT_EQ(LoadSettingsFile(folder / "real/tavisto.ini", kDefaults).left, 3);
+  EXPECT_EQ(loadSettingsFile(folder / "real/tavisto.ini", kDefaults).left, 3);
 }
 
 TEST(SettingsHostileTest, AFileJustWithinTheLineLimitIsRead) {
   TempFolder folder;
   folder.write("tavisto.ini", std::string(IniFile::kLineLimit - 3, '\n') + "[Form]\nMain_Left=7\n");
-  EXPECT_EQ(LoadSettingsFile(folder / "tavisto.ini", kDefaults).left, 7);
+  EXPECT_EQ(loadSettingsFile(folder / "tavisto.ini", kDefaults).left, 7);
   folder.write("tavisto.ini", std::string(IniFile::kLineLimit - 1, '\n') + "[Form]\nMain_Left=7\n");
-  EXPECT_EQ(LoadSettingsFile(folder / "tavisto.ini", kDefaults).left, 100);
+  EXPECT_EQ(loadSettingsFile(folder / "tavisto.ini", kDefaults).left, 100);
 }
 
 // A disk that fills up half way through the save (a file size limit stands in for it, also
@@ -132,7 +132,7 @@ TEST(SettingsHostileTest, ASaveThatFailsHalfWayLeavesTheOldFileWhole) {
   EXPECT_EQ(folder.read("tavisto.ini"), old);
   EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{"tavisto.ini"});
   EXPECT_EQ(saveError(folder / "tavisto.ini", s), "saved");
-  EXPECT_EQ(LoadSettingsFile(folder / "tavisto.ini", kDefaults).editorHistory, s.editorHistory);
+  EXPECT_EQ(loadSettingsFile(folder / "tavisto.ini", kDefaults).editorHistory, s.editorHistory);
 }
 
 }  // namespace

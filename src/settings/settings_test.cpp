@@ -46,7 +46,7 @@ void expectDefaults(const Settings& s) {
 
 TEST(SettingsTest, NoFileGivesEveryDefault) {
   TempFolder folder;
-  expectDefaults(LoadSettingsFile(folder / "tavisto.ini", kDefaults));
+  expectDefaults(loadSettingsFile(folder / "tavisto.ini", kDefaults));
   expectDefaults(readText(""));
 }
 
@@ -157,13 +157,13 @@ TEST(SettingsTest, SmallCapacityStillGetsThreeDefaults) {
   TempFolder folder;
   const std::string path = folder / "tavisto.ini";
   folder.write("tavisto.ini", "[BasicSetting]\nEditor_ItemCount=2\n");
-  Settings s = LoadSettingsFile(path, kDefaults);
+  Settings s = loadSettingsFile(path, kDefaults);
   EXPECT_EQ(s.historyCapacity, 2);
   EXPECT_EQ(s.editorHistory, kDefaults);
-  SaveSettingsFile(path, s);
+  saveSettingsFile(path, s);
   std::string text = folder.read("tavisto.ini");
   EXPECT_NE(text.find("EditorPath_Item2=\"third -e vi\"\r\n"), std::string::npos);
-  EXPECT_EQ(LoadSettingsFile(path, kDefaults).editorHistory, (Paths{kDefaults[0], kDefaults[1]}));
+  EXPECT_EQ(loadSettingsFile(path, kDefaults).editorHistory, (Paths{kDefaults[0], kDefaults[1]}));
 }
 
 struct HistoryCase {
@@ -226,9 +226,9 @@ TEST(SettingsTest, ASaveRewritesBothSectionsAndKeepsTheRest) {
                "[BasicSetting]\r\nEditor_ItemCount=3\r\nMyOwnKey=1\r\nEditorPath_Item0=\"x\"\r\n"
                "[Other]\r\nkeep=me\r\n\r\n"
                "[Form]\r\nMain_Left=1\r\nStray=2\r\n");
-  Settings s = LoadSettingsFile(path, kDefaults);
+  Settings s = loadSettingsFile(path, kDefaults);
   EXPECT_EQ(s.editorHistory, Paths{"x"});
-  SaveSettingsFile(path, s);
+  saveSettingsFile(path, s);
   std::string text = folder.read("tavisto.ini");
   EXPECT_EQ(text.find("MyOwnKey"), std::string::npos);
   EXPECT_EQ(text.find("Stray"), std::string::npos);
@@ -249,7 +249,7 @@ TEST(SettingsTest, APathWithALineBreakIsNotStored) {
 
 void expectSaveRefused(const std::string& path) {
   try {
-    SaveSettingsFile(path, Settings{});
+    saveSettingsFile(path, Settings{});
     ADD_FAILURE() << "saved to " << path;
   } catch (const Error& error) {
     EXPECT_EQ(std::string(error.what()), path + " に書き込めません");
@@ -273,12 +273,12 @@ TEST(SettingsTest, AnUnwritableFileGivesTheErrorAndStaysAsItWas) {
   // Too big to be read whole: replacing it would lose what could not be read.
   folder.write("huge.ini", "");
   std::filesystem::resize_file(folder / "huge.ini", 100 << 20);
-  expectDefaults(LoadSettingsFile(folder / "huge.ini", kDefaults));
+  expectDefaults(loadSettingsFile(folder / "huge.ini", kDefaults));
   expectSaveRefused(folder / "huge.ini");
   EXPECT_EQ(std::filesystem::file_size(folder / "huge.ini"), 100u << 20);
 
   folder.makeFolder("folder.ini");
-  expectDefaults(LoadSettingsFile(folder / "folder.ini", kDefaults));
+  expectDefaults(loadSettingsFile(folder / "folder.ini", kDefaults));
   expectSaveRefused(folder / "folder.ini");
   EXPECT_TRUE(std::filesystem::is_directory(folder / "folder.ini"));
 }
@@ -290,9 +290,9 @@ TEST(SettingsTest, ALinkedSettingsFileStaysLinked) {
   ASSERT_EQ(::symlink("dotfiles/tavisto.ini", (folder / "tavisto.ini").c_str()), 0);
   Settings s;
   s.left = 42;
-  SaveSettingsFile(folder / "tavisto.ini", s);
+  saveSettingsFile(folder / "tavisto.ini", s);
   EXPECT_TRUE(std::filesystem::is_symlink(folder / "tavisto.ini"));
-  EXPECT_EQ(LoadSettingsFile(folder / "dotfiles/tavisto.ini", kDefaults).left, 42);
+  EXPECT_EQ(loadSettingsFile(folder / "dotfiles/tavisto.ini", kDefaults).left, 42);
   EXPECT_EQ(folder.read("dotfiles/tavisto.ini").rfind("[Mine]\na=1\n", 0), 0u);
 }
 
@@ -302,18 +302,18 @@ TEST(SettingsTest, GarbageReadsAsDefaults) {
   std::string bytes(10 << 20, '\0');
   for (char& c : bytes) c = static_cast<char>(random());
   folder.write("random.ini", bytes);
-  expectDefaults(LoadSettingsFile(folder / "random.ini", kDefaults));
+  expectDefaults(loadSettingsFile(folder / "random.ini", kDefaults));
 
   // What can be read is read, however much cannot.
   folder.write("big.ini", bytes + "\n[Form]\nMain_Left=7\n");
-  Settings big = LoadSettingsFile(folder / "big.ini", kDefaults);
+  Settings big = loadSettingsFile(folder / "big.ini", kDefaults);
   EXPECT_EQ(big.left, 7);
   EXPECT_EQ(big.top, 100);
   EXPECT_EQ(big.editorHistory, kDefaults);
 
   // A save keeps every byte it does not understand.
-  SaveSettingsFile(folder / "big.ini", big);
-  EXPECT_EQ(LoadSettingsFile(folder / "big.ini", kDefaults).left, 7);
+  saveSettingsFile(folder / "big.ini", big);
+  EXPECT_EQ(loadSettingsFile(folder / "big.ini", kDefaults).left, 7);
   EXPECT_EQ(folder.read("big.ini").rfind(bytes + "\n[BasicSetting]\r\n", 0), 0u);
 }
 
