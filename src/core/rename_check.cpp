@@ -1,7 +1,9 @@
 #include "core/rename_check.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "core/holder_walk.h"
 #include "core/row_index.h"
 
 namespace tavisto {
@@ -120,33 +122,16 @@ std::size_t RenameCheck::moverIndex(int row) const {
 }
 
 void RenameCheck::markCycles(std::vector<unsigned char>& inCycle) const {
-  // Every moving row points at most at one other (the row whose file holds its new path), so
-  // each walk along the pointers ends in a row seen before: on the walk itself it closed a cycle.
-  enum : unsigned char { kUnseen, kOnWalk, kDone };
-  std::vector<unsigned char> state(m_kinds.size(), kUnseen);
-  std::vector<int> walk;
   inCycle.assign(m_kinds.size(), 0);
-  const auto next = [&](int row) {
+  std::vector<unsigned char> toWalk(m_kinds.size(), 0);
+  for (int row : m_movers) toWalk[at(row)] = 1;
+  const auto movingHolder = [&](int row) {
     const int holder = m_holder[at(row)];
     return holder > 0 && m_actions[at(holder)] == RowCheck::Rename ? holder : 0;
   };
-  for (int start : m_movers) {
-    walk.clear();
-    int row = start;
-    while (row != 0 && state[at(row)] == kUnseen) {
-      state[at(row)] = kOnWalk;
-      walk.push_back(row);
-      row = next(row);
-    }
-    if (row != 0 && state[at(row)] == kOnWalk) {
-      int member = row;
-      do {
-        inCycle[at(member)] = 1;
-        member = next(member);
-      } while (member != row);
-    }
-    for (int seen : walk) state[at(seen)] = kDone;
-  }
+  walkHolders(std::move(toWalk), m_movers, movingHolder, [&](const HolderWalk& walk) {
+    for (std::size_t i = walk.cycleFrom; i < walk.rows.size(); ++i) inCycle[at(walk.rows[i])] = 1;
+  });
 }
 
 void RenameCheck::classify() {
@@ -170,11 +155,17 @@ void RenameCheck::classify() {
   }
 }
 
-RowCheck RenameCheck::diskKind(std::size_t mover, RowCheck kind) const {
-  if (m_facts.empty()) return kind;
-  if (m_facts[mover].source.state != State::Present) return RowCheck::SourceMissing;
-  if (m_facts[mover].target.state == State::FolderMissing) return RowCheck::TargetFolderMissing;
-  return kind;
+RowFindings RenameCheck::diskFindings(std::size_t mover) const {
+  RowFindings found;
+  if (m_facts.empty()) return found;
+  found.addIf(m_facts[mover].source.state != State::Present, RowCheck::SourceMissing);
+  found.addIf(m_facts[mover].target.state == State::FolderMissing, RowCheck::TargetFolderMissing);
+  return found;
+}
+
+RowCheck RenameCheck::moveKind(std::size_t mover) const {
+  return !m_facts.empty() && m_facts[mover].source.device != m_facts[mover].target.folderDevice ? RowCheck::Copy
+                                                                                               : RowCheck::Rename;
 }
 
 void RenameCheck::classifyInRowOrder() {
@@ -184,7 +175,6 @@ void RenameCheck::classifyInRowOrder() {
   // still there and its new path is free at its turn.
   std::vector<unsigned char> moves(m_kinds.size(), 0);
   RowIndex targets(m_movers.size());
-  const bool lookedOnDisk = !m_facts.empty();
   for (std::size_t i = 0; i < m_movers.size(); ++i) {
     if (i + kLookAhead < m_movers.size()) targets.prefetch(m_newHashes[i + kLookAhead]);
     const int row = m_movers[i];
@@ -192,24 +182,13 @@ void RenameCheck::classifyInRowOrder() {
     const std::uint64_t toHash = m_newHashes[i];
     const int sameSource = m_sameSource[at(row)];
     const int holder = m_holder[at(row)];
-    RowCheck kind = RowCheck::Rename;
-    if (lookedOnDisk && m_facts[i].source.state != State::Present) {
-      kind = RowCheck::SourceMissing;
-    } else if (sameSource != row && moves[at(sameSource)]) {
-      kind = RowCheck::SourceMovedEarlier;
-    } else if (lookedOnDisk && m_facts[i].target.state == State::FolderMissing) {
-      kind = RowCheck::TargetFolderMissing;
-    } else if (targets.find(toHash, [&](int other) { return m_plan.newPath(other) == to; }) != 0) {
-      kind = RowCheck::DuplicateTarget;
-    } else if (inCycle[at(row)]) {
-      kind = RowCheck::Cycle;
-    } else if (holder > 0 && !(holder < row && moves[at(holder)])) {
-      kind = holder > row ? RowCheck::ChainOrder : RowCheck::TargetExists;
-    } else if (holder < 0) {
-      kind = RowCheck::TargetExists;
-    } else if (lookedOnDisk && m_facts[i].source.device != m_facts[i].target.folderDevice) {
-      kind = RowCheck::Copy;
-    }
+    RowFindings found = diskFindings(i);
+    found.addIf(sameSource != row && moves[at(sameSource)], RowCheck::SourceMovedEarlier);
+    found.addIf(targets.find(toHash, [&](int other) { return m_plan.newPath(other) == to; }) != 0, RowCheck::DuplicateTarget);
+    found.addIf(inCycle[at(row)] != 0, RowCheck::Cycle);
+    found.addIf(holder > row, RowCheck::ChainOrder);
+    found.addIf(holder < 0 || (holder > 0 && holder < row && !moves[at(holder)]), RowCheck::TargetExists);
+    const RowCheck kind = found.first(moveKind(i));
     m_kinds[at(row)] = kind;
     if (willMove(kind)) {
       moves[at(row)] = 1;
@@ -220,45 +199,26 @@ void RenameCheck::classifyInRowOrder() {
 
 void RenameCheck::classifyInSafeOrder() {
   // First what each row shows on its own: of two rows with one file or one new path, the
-  // earlier one in row order takes it.
+  // earlier one in row order takes it (a row that cannot move claims no new path).
   RowIndex targets(m_movers.size());
   for (std::size_t i = 0; i < m_movers.size(); ++i) {
     const int row = m_movers[i];
     const SplitPath to = m_plan.newPath(row);
-    const auto kindOf = [&] {
-      if (const RowCheck onDisk = diskKind(i, RowCheck::Rename); onDisk != RowCheck::Rename) return onDisk;
-      if (m_sameSource[at(row)] != row) return RowCheck::SourceMovedEarlier;
-      if (targets.add(m_newHashes[i], row, [&](int other) { return m_plan.newPath(other) == to; }) != row) {
-        return RowCheck::DuplicateTarget;
-      }
-      if (m_holder[at(row)] < 0) return RowCheck::TargetExists;
-      if (!m_facts.empty() && m_facts[i].source.device != m_facts[i].target.folderDevice) return RowCheck::Copy;
-      return RowCheck::Rename;
-    };
-    m_kinds[at(row)] = kindOf();
+    RowFindings found = diskFindings(i);
+    found.addIf(m_sameSource[at(row)] != row, RowCheck::SourceMovedEarlier);
+    found.addIf(found.none() && targets.add(m_newHashes[i], row, [&](int other) { return m_plan.newPath(other) == to; }) != row,
+                RowCheck::DuplicateTarget);
+    found.addIf(m_holder[at(row)] < 0, RowCheck::TargetExists);
+    m_kinds[at(row)] = found.first(moveKind(i));
   }
   // Then a row whose new path holds another row's file moves when that row moves first, or
   // when the two are part of one cycle.
-  enum : unsigned char { kResolved, kPending, kOnWalk };
-  std::vector<unsigned char> state(m_kinds.size(), kResolved);
-  for (int row : m_movers) {
-    if (willMove(m_kinds[at(row)]) && m_holder[at(row)] > 0) state[at(row)] = kPending;
-  }
-  std::vector<int> walk;
-  for (int start : m_movers) {
-    walk.clear();
-    int row = start;
-    while (state[at(row)] == kPending) {
-      state[at(row)] = kOnWalk;
-      walk.push_back(row);
-      row = m_holder[at(row)];
-    }
-    const bool moves = state[at(row)] == kOnWalk || willMove(m_kinds[at(row)]);
-    for (int seen : walk) {
-      if (!moves) m_kinds[at(seen)] = RowCheck::TargetExists;
-      state[at(seen)] = kResolved;
-    }
-  }
+  std::vector<unsigned char> toWalk(m_kinds.size(), 0);
+  for (int row : m_movers) toWalk[at(row)] = willMove(m_kinds[at(row)]) && m_holder[at(row)] > 0;
+  walkHolders(std::move(toWalk), m_movers, [&](int row) { return m_holder[at(row)]; }, [&](const HolderWalk& walk) {
+    if (walk.closesCycle() || willMove(m_kinds[at(walk.end)])) return;
+    for (int row : walk.rows) m_kinds[at(row)] = RowCheck::TargetExists;
+  });
 }
 
 int RenameCheck::nextProblem(int row) const {

@@ -63,8 +63,11 @@ class RenameCheck {
   void classify();
   void classifyInRowOrder();
   void classifyInSafeOrder();
-  // The kind that the disk gives a moving row (its file or its new folder missing), or kind.
-  RowCheck diskKind(std::size_t mover, RowCheck kind) const;
+  // What the disk says against a moving row: its file or its new folder missing (nothing until
+  // the disk was looked at).
+  RowFindings diskFindings(std::size_t mover) const;
+  // How a moving row that nothing stops will move: a rename, or a copy onto another device.
+  RowCheck moveKind(std::size_t mover) const;
   void markCycles(std::vector<unsigned char>& inCycle) const;
   void indexByBytes();
   void indexByIdentity();

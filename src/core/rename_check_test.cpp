@@ -225,6 +225,25 @@ TEST_F(RenameCheckTest, FoldersEditedAddMissingFoldersAndCopies) {
   EXPECT_EQ(fromList[1], K::Rename) << "a copy shows only on the disk";
 }
 
+// A row that several kinds fit takes the first in the kinds' order, whichever order the run
+// moves in: a second row of one file whose new folder is missing, and a swap whose first row
+// also meets a file that moves later.
+TEST_F(RenameCheckTest, ARowThatSeveralKindsFitTakesTheFirstWithTheOptionOnAndOff) {
+  ui.setOption(Option::ConfigNoDirEdit, true);
+  for (const bool orderSafe : {false, true}) {
+    SCOPED_TRACE(orderSafe ? "order-safe" : "in row order");
+    ui.setOption(Option::OrderSafeRename, orderSafe);
+    setRows({{"/f/", "a", "/f/", "x"}, {"/f/", "a", "/nowhere/", "y"}});
+    EXPECT_EQ(check({"/f/a"}).second, (std::vector<K>{K::Rename, K::SourceMovedEarlier}));
+    setRows({{"/f/", "a", "/nowhere/", "a"}, {"/f/", "a", "/nowhere/", "b"}});
+    EXPECT_EQ(check({"/f/a"}).second[1], orderSafe ? K::SourceMovedEarlier : K::TargetFolderMissing)
+        << "in row order the first row does not move, so the second one's file is still there";
+  }
+  setRenames({"a>b", "b>a"});
+  ui.setOption(Option::OrderSafeRename, false);
+  EXPECT_EQ(check({"/f/a", "/f/b"}).second[0], K::Cycle) << "a swap's first row is also a chain in the wrong order";
+}
+
 TEST_F(RenameCheckTest, CountsProblemsByGroupAndFindsTheNextProblem) {
   setRenames({"a>a", "b>x", "c>d", "d>c", "e>g", "f>g", "h>"});
   const RenamePlan plan(workspace);

@@ -1,42 +1,32 @@
 #include "core/rename_order.h"
 
-#include <algorithm>
 #include <cstddef>
+#include <utility>
 
+#include "core/holder_walk.h"
 #include "core/rename_check.h"
 
 namespace tavisto {
 
 RenameOrder::RenameOrder(const RenameCheck& check) {
   const int n = check.entryCount();
-  enum : unsigned char { kPending, kOnWalk, kDone };
-  std::vector<unsigned char> state(static_cast<std::size_t>(n) + 1, kDone);
+  std::vector<unsigned char> toWalk(static_cast<std::size_t>(n) + 1, 0);
+  std::vector<int> movers;
   for (int row = 1; row <= n; ++row) {
-    if (willMove(check.kind(row))) state[static_cast<std::size_t>(row)] = kPending;
+    if (!willMove(check.kind(row))) continue;
+    toWalk[static_cast<std::size_t>(row)] = 1;
+    movers.push_back(row);
   }
-  const auto pending = [&](int row) { return row > 0 && state[static_cast<std::size_t>(row)] == kPending; };
-  std::vector<int> walk;
-  for (int start = 1; start <= n; ++start) {
-    if (!pending(start)) continue;
-    // Follow each row to the row whose file holds its new path: that one must move first.
-    walk.clear();
-    int row = start;
-    while (pending(row)) {
-      state[static_cast<std::size_t>(row)] = kOnWalk;
-      walk.push_back(row);
-      row = check.holder(row);
+  // Each row follows the row whose file holds its new path: that one must move first. A cycle
+  // at the walk's end moves first, with one temporary name; then the rows before it, from the
+  // end of the walk back to its start.
+  walkHolders(std::move(toWalk), movers, [&](int row) { return check.holder(row); }, [&](const HolderWalk& walk) {
+    if (walk.closesCycle()) {
+      m_steps.push_back(-static_cast<int>(walk.rows.size() - walk.cycleFrom));
+      m_steps.insert(m_steps.end(), walk.rows.begin() + static_cast<std::ptrdiff_t>(walk.cycleFrom), walk.rows.end());
     }
-    std::size_t chainEnd = walk.size();
-    if (row > 0 && state[static_cast<std::size_t>(row)] == kOnWalk) {
-      // The walk came back to a row of its own: from there on it is a cycle, which moves first.
-      chainEnd = static_cast<std::size_t>(std::find(walk.begin(), walk.end(), row) - walk.begin());
-      m_steps.push_back(-static_cast<int>(walk.size() - chainEnd));
-      m_steps.insert(m_steps.end(), walk.begin() + static_cast<std::ptrdiff_t>(chainEnd), walk.end());
-    }
-    // The rows before it move from the end of the walk back to its start.
-    for (std::size_t i = chainEnd; i-- > 0;) m_steps.push_back(walk[i]);
-    for (int seen : walk) state[static_cast<std::size_t>(seen)] = kDone;
-  }
+    for (std::size_t i = walk.cycleFrom; i-- > 0;) m_steps.push_back(walk.rows[i]);
+  });
 }
 
 }  // namespace tavisto

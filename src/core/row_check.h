@@ -1,5 +1,7 @@
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <string>
 
 namespace tavisto {
@@ -22,12 +24,31 @@ enum class RowCheck : unsigned char {
   SourceMovedEarlier,   // an earlier row moves the same file away
   TargetFolderMissing,  // the new path's folder does not exist
   DuplicateTarget,      // an earlier row moves another file to the same new path
-  ChainOrder,           // the new path is the file of a row that moves later
   Cycle,                // rows that trade names among themselves (a swap, a→b→c→a)
+  ChainOrder,           // the new path is the file of a row that moves later
   TargetExists,         // another file stays at the new path
   // The move is expected to succeed.
   Copy,    // onto another file system: the file is copied and the original removed
   Rename,  // a rename within its file system
+};
+
+/// The kinds a check found against one row. The row takes the one that comes first in
+/// RowCheck's order, so that the precedence is written once, in the enum.
+class RowFindings {
+ public:
+  void add(RowCheck kind) { m_found |= std::uint32_t{1} << static_cast<unsigned>(kind); }
+  void addIf(bool applies, RowCheck kind) {
+    if (applies) add(kind);
+  }
+  bool none() const { return m_found == 0; }
+  /// The first kind found, or `otherwise` when none was.
+  RowCheck first(RowCheck otherwise) const {
+    return m_found == 0 ? otherwise : static_cast<RowCheck>(std::countr_zero(m_found));
+  }
+
+ private:
+  static_assert(static_cast<unsigned>(RowCheck::Rename) < 32);
+  std::uint32_t m_found = 0;
 };
 
 /// Whether the run refuses the row without trying to move it.
