@@ -128,18 +128,18 @@ void EntryTableModel::cellChanged(Column column, int row) {
     m_titlesChanged = true;
   } else {
     m_changedCells.add(row);
-    if (column == EDIT_STATE) {
-      m_failureReasons.remove(row);
-      m_marksChanged = true;
+    if (column != EDIT_STATE) {
+      m_lastChange = LastChange::Paths;
     } else {
-      m_pathsChanged = true;
+      m_failureReasons.remove(row);
+      if (!m_entries.cell(EDIT_STATE, row).empty()) m_lastChange = LastChange::RunMarks;
     }
   }
   queueRefresh();
 }
 
 void EntryTableModel::rowCountChanged() {
-  m_pathsChanged = true;
+  m_lastChange = LastChange::Paths;
   queueRefresh();
 }
 
@@ -168,10 +168,16 @@ void EntryTableModel::refresh() {
     emit dataChanged(index(cells.first - 1, 0), index(std::min(cells.last, m_rows) - 1, kColumnCount - 2),
                      {Qt::DisplayRole, Qt::EditRole});
   }
-  const bool marksOnly = !m_pathsChanged && m_marksChanged;
-  m_marksChanged = false;
-  if (std::exchange(m_pathsChanged, false)) emit pathsChanged();
-  if (marksOnly) emit marksChanged();
+  switch (std::exchange(m_lastChange, LastChange::None)) {
+    case LastChange::Paths:
+      emit pathsChanged();
+      break;
+    case LastChange::RunMarks:
+      emit marksChanged();
+      break;
+    case LastChange::None:
+      break;
+  }
 }
 
 }  // namespace tavisto

@@ -36,6 +36,8 @@ class EntryTableModel : public QAbstractTableModel, private EntryList::Observer 
 
   /// Brings the rows and cells the view knows up to the list's state now.
   void refresh();
+  /// Whether a change of the list waits for its refresh.
+  bool refreshIsQueued() const { return m_refreshQueued; }
 
   /// The check's kind for each list row (index 0 unused); empty: no check is shown.
   void setRowChecks(std::vector<RowCheck> kinds);
@@ -43,9 +45,9 @@ class EntryTableModel : public QAbstractTableModel, private EntryList::Observer 
   void setFailureReason(int row, const QString& reason);
 
  signals:
-  /// A path cell or the row count changed (not only marks), told at a refresh.
+  /// A path cell or the row count changed after the last run's marks, told at a refresh.
   void pathsChanged();
-  /// Only marks changed since the last refresh: a rename run wrote its results.
+  /// A rename run wrote its results, after every path change since the last refresh.
   void marksChanged();
 
  private:
@@ -74,8 +76,10 @@ class EntryTableModel : public QAbstractTableModel, private EntryList::Observer 
   bool m_refreshQueued = false;
   bool m_titlesChanged = false;
   RowRange m_changedCells;
-  bool m_pathsChanged = false;
-  bool m_marksChanged = false;
+  // What changed last since the last refresh: the refresh tells of that one. A run writes only
+  // marks, after every path change it covers; a list loaded anew clears its marks with its paths.
+  enum class LastChange { None, Paths, RunMarks };
+  LastChange m_lastChange = LastChange::None;
   std::vector<RowCheck> m_rowChecks;
   QHash<int, QString> m_failureReasons;  // by list row
 };

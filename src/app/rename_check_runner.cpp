@@ -49,6 +49,12 @@ void RenameCheckRunner::step() {
     return;
   }
   if (!m_wanted) return;
+  if (m_workspace.entries.holdsNoEntry()) {
+    // A new list's blank row is no entry: there is nothing to check, and no check is shown.
+    m_wanted = false;
+    emit checked();
+    return;
+  }
   if (m_check == nullptr) {
     m_plan.emplace(m_workspace);
     m_check = std::make_unique<RenameCheck>(*m_plan);

@@ -31,6 +31,9 @@ class RenameCheckRunner : public QObject {
   /// Drops the check.
   void clear();
 
+  /// Whether a check is wanted and not yet complete.
+  bool isPending() const { return m_wanted; }
+
   /// The check as far as it got; null when there is none.
   const RenameCheck* check() const { return m_check.get(); }
 

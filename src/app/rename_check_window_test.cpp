@@ -123,5 +123,45 @@ TEST_F(RenameCheckWindowTest, TheFolderOptionChecksAgain) {
   EXPECT_TRUE(settleUntil([&] { return summary() == "変更予定=1 問題=0 変更無し=0"; }));
 }
 
+// A run's marks tell what happened, whichever way the run started: F5, or at once after the
+// editor with the window left open. Until the list changes again no check is shown, so no row
+// that was just renamed reads as one whose file is missing.
+TEST_F(RenameCheckWindowTest, NoCheckOutlivesTheRunAutomaticOrByF5) {
+  for (const bool automatic : {true, false}) {
+    SCOPED_TRACE(automatic ? "the automatic run" : "F5");
+    const std::string editor = writeEditor("editor.sh", "sed -i -e '1s/^a/a2/' \"$1\"");
+    start("[BasicSetting]\nEditorPath_Item0=\"" + editor + "\"\nConfilmNameEdit=1\n" +
+          (automatic ? "AfterQuitJustChange=1\n" : ""));
+    if (folder.exists("files")) std::filesystem::remove_all(folder / "files");
+    folder.makeFolder("files");
+    folder.write("files/a", "a");
+    folder.write("files/b", "b");
+    session->runCommandLineCycle({folder / "files/a", folder / "files/b"});
+    if (!automatic) {
+      ASSERT_TRUE(settleUntil([&] { return summary() == "変更予定=1 問題=0 変更無し=1"; })) << summary().toStdString();
+      ASSERT_TRUE(clickListCell(1, kNameAfter));
+      press(Qt::Key_F5);
+    }
+    ASSERT_EQ(folder.read("files/a2"), "a");
+    ASSERT_TRUE(settleUntil([&] { return session->checkIsSettled(); }));
+    EXPECT_EQ(summary().toStdString(), "");
+    EXPECT_FALSE(note(1, kNameAfter, Qt::BackgroundRole).isValid());
+    EXPECT_EQ(note(1, kMark, Qt::DisplayRole).toString(), "  ○");
+    EXPECT_FALSE(note(1, kMark, Qt::ToolTipRole).isValid());
+  }
+}
+
+// A new window holds one blank row, which is no entry: F10 checks nothing there.
+TEST_F(RenameCheckWindowTest, AnEmptyWindowShowsNoCheck) {
+  start();
+  ASSERT_TRUE(clickListCell(1, 1));
+  press(Qt::Key_F10);
+  ASSERT_TRUE(settleUntil([&] { return session->checkIsSettled(); }));
+  EXPECT_EQ(summary().toStdString(), "");
+  press(Qt::Key_F10);
+  ASSERT_TRUE(settleUntil([&] { return session->checkIsSettled(); }));
+  EXPECT_EQ(summary().toStdString(), "");
+}
+
 }  // namespace
 }  // namespace tavisto

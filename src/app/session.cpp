@@ -148,6 +148,8 @@ int Session::nextProblemRow(int row) const {
 
 void Session::recheck() { m_checkRunner->restart(); }
 
+bool Session::checkIsSettled() const { return !m_model->refreshIsQueued() && !m_checkRunner->isPending(); }
+
 void Session::showCheck() {
   const RenameCheck* check = m_checkRunner->check();
   std::vector<RowCheck> kinds;

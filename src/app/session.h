@@ -58,6 +58,9 @@ class Session : public QObject, public UserInterface, public EditorHost, public 
   int nextProblemRow(int row) const;
   /// The folder option changed: the check starts anew.
   void recheck();
+  /// Whether the check shown is the last word on the list as it is: no change waits to be
+  /// told of and no check is under way.
+  bool checkIsSettled() const;
 
   /// The command-line editing cycle; its errors pass to the caller.
   void runCommandLineCycle(const std::vector<std::string>& paths);

@@ -72,4 +72,12 @@ EntryList::Row& EntryList::storedRow(int row) {
   return rowAt(row);
 }
 
+bool EntryList::holdsNoEntry() const {
+  if (entryCount() != 1) return false;
+  for (int column = DIR_PATH; column < kColumnCount; ++column) {
+    if (!cell(static_cast<Column>(column), 1).empty()) return false;
+  }
+  return true;
+}
+
 }  // namespace tavisto

@@ -55,6 +55,8 @@ class EntryList {
 
   int rowCount() const { return m_rowCount; }
   int entryCount() const { return m_rowCount - 1; }
+  /// Whether the list is as a new list is: its one entry row blank in every cell.
+  bool holdsNoEntry() const;
   void setRowCount(int rows);
 
   /// A cell never written reads as empty text.
