@@ -1,9 +1,11 @@
 #include "core/load_entries.h"
 
 #include <string_view>
+#include <utility>
 
 #include "core/entry_list.h"
 #include "core/file_system.h"
+#include "core/name_order.h"
 #include "core/path_parts.h"
 #include "core/text.h"
 #include "core/user_interface.h"
@@ -13,10 +15,9 @@ namespace tavisto {
 
 namespace {
 
-void fillRow(EntryList& entries, int row, const CellText& folder, std::string_view name,
-             LoadSource source) {
+void fillRow(EntryList& entries, int row, const CellText& folder, CellText name, LoadSource source) {
   entries.setCell(DIR_PATH, row, folder);
-  entries.setCell(FILE_NAME, row, name);
+  entries.setCell(FILE_NAME, row, std::move(name));
   if (source == LoadSource::Drop) {
     entries.setCell(DIR_PATH_AFTER, row, CellText());
     entries.setCell(FILE_NAME_AFTER, row, CellText());
@@ -49,15 +50,18 @@ void LoadEntries(Workspace& workspace, const std::vector<std::string>& paths, Lo
   for (int i = 1; i <= n; ++i) {
     const std::string path = absolutePath(paths[static_cast<std::size_t>(i - 1)], workspace.currentFolder);
     if (ui.option(Option::ConfigInDirectory) && workspace.fs.isDirectory(path)) {
+      // A folder's entries are listed by name, as a file manager shows them.
       const CellText folder(withTrailingDelimiter(path));
-      workspace.fs.listDirectory(std::string(folder.view()), [&](std::string_view name) {
-        fillRow(entries, r, folder, name, source);
+      SortedNames names;
+      workspace.fs.listDirectory(std::string(folder.view()), [&](std::string_view name) { names.add(name); });
+      names.sort();
+      entries.setRowCount(entries.rowCount() + static_cast<int>(names.size()) - 1);
+      for (std::size_t at = 0; at < names.size(); ++at) {
+        fillRow(entries, r, folder, CellText(names[at]), source);
         ++r;
-        entries.setRowCount(entries.rowCount() + 1);
-      });
-      entries.setRowCount(entries.rowCount() - 1);
+      }
     } else {
-      fillRow(entries, r, CellText(folderPart(path)), namePart(path), source);
+      fillRow(entries, r, CellText(folderPart(path)), CellText(namePart(path)), source);
       ++r;
     }
     fillText(status, counter, {i, r});

@@ -89,6 +89,22 @@ TEST_F(LoadEntriesTest, AFolderStandsForItsEntriesOneLevelDeep) {
   for (int r = 1; r <= 4; ++r) EXPECT_EQ(entries.cell(DIR_PATH, r), folder / "F/");
 }
 
+// A folder's entries come sorted by name as a file manager shows them, whatever order the
+// file system gives; the paths given keep their own order.
+TEST_F(LoadEntriesTest, AFolderIsListedByNameAndGivenPathsInTheirOrder) {
+  ui.setOption(Option::ConfigInDirectory, true);
+  for (const char* name : {"photo_10.jpg", "photo_9.jpg", "Photo_2.jpg", "photo_1.jpg", "b", "A", "photo_100.jpg"}) {
+    folder.write(std::string("F/") + name, "");
+  }
+  folder.write("z", "");
+  folder.write("a", "");
+  LoadEntries(workspace, {folder / "z", folder / "F", folder / "a"}, LoadSource::Drop);
+  std::vector<std::string> listed;
+  for (int r = 1; r < entries.rowCount(); ++r) listed.emplace_back(entries.cell(FILE_NAME, r));
+  EXPECT_EQ(listed, (std::vector<std::string>{"z", "A", "b", "photo_1.jpg", "Photo_2.jpg", "photo_9.jpg", "photo_10.jpg",
+                                              "photo_100.jpg", "a"}));
+}
+
 TEST_F(LoadEntriesTest, TheCounterFollowsTheNextFreeRow) {
   // A file, a folder of two and an empty folder.
   ui.setOption(Option::ConfigInDirectory, true);
