@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/display_choice.h"
 #include "app/entry_table_model.h"
 #include "app/error_box.h"
 #include "app/instance_listener.h"
@@ -51,6 +52,17 @@ int run(int argc, char* argv[]) {
   // Every argument is a path, never an option of ours or of Qt's: Qt sees only the program name.
   std::vector<std::string> paths(argv + 1, argv + argc);
   int qtArgc = 1;
+  if (!tavisto::chooseDisplay()) {
+    // Qt would abort; the start ends as at any other start error, said in the user's language.
+    QCoreApplication core(qtArgc, argv);
+    tavisto::installTranslations(core, QLocale::system());
+    // No box can be shown: standard error only.
+    const QString message =
+        QCoreApplication::translate("Program", "ウィンドウを表示できるディスプレイがありません (WAYLAND_DISPLAY=\"%1\", DISPLAY=\"%2\")")
+            .arg(qEnvironmentVariable("WAYLAND_DISPLAY"), qEnvironmentVariable("DISPLAY"));
+    std::fprintf(stderr, "tavisto: %s\n", message.toStdString().c_str());
+    return 1;
+  }
   QApplication application(qtArgc, argv);
   QApplication::setApplicationName(QStringLiteral("Tavisto"));
   // The user's language, as the locale's settings (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) give it.

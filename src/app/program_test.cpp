@@ -57,7 +57,7 @@ class ProgramTest : public ::testing::Test {
     // The texts as written, whatever the locale the tests run in; a test may choose another.
     environment.insert("LANGUAGE", "ja");
     environment.insert(extraEnvironment);
-    environment.remove("DISPLAY");
+    if (!extraEnvironment.contains("DISPLAY")) environment.remove("DISPLAY");
     if (QString(platform) == "xcb") environment.insert("DISPLAY", qEnvironmentVariable("TAVISTO_TEST_DISPLAY"));
     process->setProcessEnvironment(environment);
     process->setWorkingDirectory(QString::fromStdString(folder / workingFolder));
@@ -608,6 +608,29 @@ TEST_F(ProgramTest, OnAPlatformThatShowsNothingAStartErrorEndsAtOnceWithStatusOn
   const auto first = errors.find(message);
   ASSERT_NE(first, std::string::npos) << errors;
   EXPECT_EQ(errors.find(message, first + 1), std::string::npos) << "said twice: " << errors;
+}
+
+// Where no display answers, the start says so and ends with status 1, as at any start error
+// (Qt alone would abort); where WAYLAND_DISPLAY names no compositor but the X display answers,
+// the window goes to X11 and the cycle runs.
+TEST_F(ProgramTest, AStartWhoseDisplayDoesNotAnswerSaysSoOrUsesTheOneThatDoes) {
+  extraEnvironment.insert("WAYLAND_DISPLAY", "no-compositor-here");
+  folder.write("files/a", "a");
+  writeSettings(writeEditor("sed -i 's/^a/b/' \"$1\""), "AfterQuitJustChange=1\nExRunQuit=1\nConfilmNameEdit=1\n");
+  auto program = start({QString::fromStdString(folder / "files/a")}, "");
+  ASSERT_TRUE(endsWithStatus(*program, 1));
+  const std::string errors = program->readAllStandardError().toStdString();
+  EXPECT_NE(errors.find("tavisto: ウィンドウを表示できるディスプレイがありません (WAYLAND_DISPLAY=\"no-compositor-here\", DISPLAY=\"\")"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(folder.read("files/a"), "a");
+
+  const QString display = qEnvironmentVariable("TAVISTO_TEST_DISPLAY");
+  if (display.isEmpty()) GTEST_SKIP() << "the X11 half needs the X server that ./test starts (TAVISTO_TEST_DISPLAY)";
+  extraEnvironment.insert("DISPLAY", display);
+  program = start({QString::fromStdString(folder / "files/a")}, "");
+  ASSERT_TRUE(endsWithStatus(*program, 0));
+  EXPECT_EQ(folder.read("files/b"), "a");
 }
 
 // The language follows the locale's settings as Qt reads them: LANGUAGE (a list, best first)

@@ -16,6 +16,10 @@ using WindowId = std::uint32_t;
 // process whose id its _NET_WM_PID holds. Without an X display (no DISPLAY, or none that
 // answers) no window is ever found and nothing is sent.
 
+/// Whether the X display that DISPLAY names answers a connection now: false without DISPLAY,
+/// and always false when built without X11.
+bool x11DisplayAnswers();
+
 /// The top-level window of the process that the user sees and closes: of its windows, the
 /// first that is viewable (mapped, and its parents too) and takes WM_DELETE_WINDOW, else the
 /// first viewable one, else the first that takes WM_DELETE_WINDOW, else the first. Toolkits

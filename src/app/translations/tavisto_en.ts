@@ -162,6 +162,10 @@ Settings file: %4</translation>
         <source>プログラムフォルダ %1 は別の Tavisto が使用中です</source>
         <translation>Another copy of Tavisto is using the program folder %1</translation>
     </message>
+    <message>
+        <source>ウィンドウを表示できるディスプレイがありません (WAYLAND_DISPLAY=&quot;%1&quot;, DISPLAY=&quot;%2&quot;)</source>
+        <translation>No display answers to show the window on (WAYLAND_DISPLAY=&quot;%1&quot;, DISPLAY=&quot;%2&quot;)</translation>
+    </message>
 </context>
 <context>
     <name>RenameRun</name>

@@ -180,6 +180,8 @@ std::string startupRemoveMessage(const std::string& startupId) {
 
 }  // namespace
 
+bool x11DisplayAnswers() { return Display().connected(); }
+
 WindowId findProcessWindow(int pid) {
   Display display;
   if (!display.connected()) return 0;

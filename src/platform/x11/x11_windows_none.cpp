@@ -4,6 +4,8 @@
 
 namespace tavisto {
 
+bool x11DisplayAnswers() { return false; }
+
 WindowId findProcessWindow(int) { return 0; }
 
 bool waitForProcessWindow(ChildProcess&, int, const std::function<void()>&) { return false; }
