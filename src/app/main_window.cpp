@@ -84,13 +84,7 @@ MainWindow::MainWindow(Files files, QAbstractItemModel& model, QWidget* parent)
   showStatusText(
       tr("ファイルをドロップしてください。起動したエディタ上で編集し、保存してから終了し、[変更開始(F5)]してください")
           .toStdString());
-  try {
-    loadSettings();
-  } catch (const Error& error) {
-    showError(error.what());
-  } catch (const std::bad_alloc&) {
-    showError(outOfMemoryText());
-  }
+  if (const auto failure = failureOf([this] { loadSettings(); })) showError(*failure);
 }
 
 MainWindow::~MainWindow() { qApp->removeEventFilter(this); }

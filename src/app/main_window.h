@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,7 +131,7 @@ class MainWindow : public QMainWindow, public SessionView {
 
   bool m_closed = false;
   bool m_closeErrorsPropagate = false;
-  std::string m_closeError;
+  std::optional<std::string> m_closeError;
 
   EntryGrid* m_grid = nullptr;
   QSplitter* m_splitter = nullptr;

@@ -128,29 +128,21 @@ void MainWindow::addPathsFromDialog(bool folder) {
 void MainWindow::closeWindow() {
   // The automatic quit: an error of the close handling passes to the editing cycle.
   m_closeErrorsPropagate = true;
-  m_closeError.clear();
+  m_closeError.reset();
   close();
   m_closeErrorsPropagate = false;
-  if (!m_closeError.empty()) throw Error(std::exchange(m_closeError, {}));
+  if (m_closeError) throw Error(*std::exchange(m_closeError, std::nullopt));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   commitCellEditor();
   if (runState() == rsNormal) {
-    std::string failure;
-    try {
-      saveSettings();
-    } catch (const Error& error) {
-      failure = error.what();
-    } catch (const std::bad_alloc&) {
-      failure = outOfMemoryText();
-    }
-    if (!failure.empty()) {
+    if (auto failure = failureOf([this] { saveSettings(); })) {
       event->ignore();
       if (m_closeErrorsPropagate) {
-        m_closeError = std::move(failure);
+        m_closeError = std::move(*failure);
       } else {
-        m_boxes.showError(failure);
+        m_boxes.showError(*failure);
       }
       return;
     }

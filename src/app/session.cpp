@@ -69,13 +69,7 @@ Session::~Session() = default;
 
 void Session::guarded(const std::function<void()>& command) {
   const CommandScope scope(m_commandsRunning);
-  try {
-    command();
-  } catch (const Error& error) {
-    if (m_view != nullptr) m_view->showError(error.what());
-  } catch (const std::bad_alloc&) {
-    if (m_view != nullptr) m_view->showError(outOfMemoryText());
-  }
+  if (const auto failure = failureOf(command); failure && m_view != nullptr) m_view->showError(*failure);
 }
 
 void Session::whenNoStepRuns(std::function<void()> command) {
