@@ -19,16 +19,22 @@
 #include "app/close_host.h"
 #include "app/about_box.h"
 #include "app/editor_path_box.h"
+#include "app/entry_table_model.h"
 #include "app/error_box.h"
 #include "app/modal_boxes.h"
 #include "app/status_line.h"
 #include "app/undo_history_dialog.h"
 #include "app/utf8_text.h"
 #include "core/error.h"
+#include "platform/coarse_clock.h"
 
 namespace tavisto {
 
 namespace {
+
+// Pending events are handled at most this often during long steps: often enough to answer
+// input at once, seldom enough not to cost more than the step.
+constexpr long long kEventSliceMs = 8;
 
 // What the Settings menu shows of an option; the rest of its description is in kOptions.
 struct OptionItem {
@@ -64,13 +70,8 @@ QIcon programIcon() {
 
 }  // namespace
 
-MainWindow::MainWindow(Files files, QAbstractItemModel& model, QWidget* parent)
-    : QMainWindow(parent), m_files(std::move(files)) {
-  m_boxes.askOkCancel = [this](const QString& text, const QString& caption, DefaultAnswer preselected) {
-    return askOkCancelBox(this, text, caption, preselected);
-  };
-  m_boxes.showError = [this](const std::string& message) { showErrorBox(this, message); };
-
+MainWindow::MainWindow(Files files, EntryTableModel& model, QWidget* parent)
+    : QMainWindow(parent), m_files(std::move(files)), m_model(model) {
   setWindowTitle(QStringLiteral("Tavisto"));
   setWindowIcon(programIcon());
   setAcceptDrops(true);
@@ -81,7 +82,7 @@ MainWindow::MainWindow(Files files, QAbstractItemModel& model, QWidget* parent)
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { close(); });
 
   setWindowTitle(captionText(TAVISTO_FILE_VERSION, TAVISTO_LEGAL_COPYRIGHT));
-  showStatusText(
+  setStatusText(
       tr("ファイルをドロップしてください。起動したエディタ上で編集し、保存してから終了し、[変更開始(F5)]してください")
           .toStdString());
   if (const auto failure = failureOf([this] { loadSettings(); })) showError(*failure);
@@ -94,7 +95,7 @@ QString MainWindow::captionText(const std::string& fileVersion, const std::strin
          QStringLiteral("   ") + QString::fromStdString(legalCopyright);
 }
 
-void MainWindow::createControls(QAbstractItemModel& model) {
+void MainWindow::createControls(EntryTableModel& model) {
   // Every control is made a child of the window at once: one made without a parent would
   // measure itself in the application's default font (loading that font and its fallbacks)
   // before the layout gives it the window's.
@@ -244,7 +245,29 @@ QComboBox* MainWindow::editorPathBox() const { return m_editorPath->comboBox(); 
 
 QString MainWindow::statusText() const { return m_status->statusText(); }
 
-void MainWindow::showStatusText(std::string_view text) { m_status->setStatusText(text); }
+void MainWindow::setStatusText(std::string_view text) { m_status->setStatusText(text); }
+
+void MainWindow::processEvents() {
+  // Called once per item of a long step: the clock read must cost next to nothing, and it
+  // must be steady, so that a change of the wall clock cannot stop the slices.
+  if (coarseMilliseconds() - m_lastEventsProcessed < kEventSliceMs) return;
+  QCoreApplication::processEvents();
+  m_lastEventsProcessed = coarseMilliseconds();
+}
+
+void MainWindow::setBusyCursor(bool busy) {
+  if (busy && m_busyDepth == 0) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_busyDepth = 1;
+  } else if (!busy && m_busyDepth > 0) {
+    QApplication::restoreOverrideCursor();
+    m_busyDepth = 0;
+  }
+}
+
+void MainWindow::showFailureReason(int row, std::string_view reason) {
+  m_model.setFailureReason(row, fromUtf8Text(reason));
+}
 
 void MainWindow::showCheckSummary(std::string_view summary) { m_checkSummary->setText(fromUtf8Text(summary)); }
 
@@ -266,10 +289,17 @@ void MainWindow::goToEntryRow(int row) {
 }
 
 bool MainWindow::askOkCancel(std::string_view text, std::string_view caption, DefaultAnswer preselected) {
-  return m_boxes.askOkCancel(fromUtf8Text(text), fromUtf8Text(caption), preselected);
+  if (m_boxes.askOkCancel) return m_boxes.askOkCancel(fromUtf8Text(text), fromUtf8Text(caption), preselected);
+  return askOkCancelBox(this, fromUtf8Text(text), fromUtf8Text(caption), preselected);
 }
 
-void MainWindow::showError(std::string_view message) { m_boxes.showError(std::string(message)); }
+void MainWindow::showError(std::string_view message) {
+  if (m_boxes.showError) {
+    m_boxes.showError(std::string(message));
+    return;
+  }
+  showErrorBox(this, message);
+}
 
 int MainWindow::chooseUndoRecord(const std::vector<UndoChoice>& choices) {
   if (!modalBoxesCanBeAnswered()) {
@@ -283,6 +313,6 @@ int MainWindow::chooseUndoRecord(const std::vector<UndoChoice>& choices) {
 
 QAction* MainWindow::optionItem(Option which) const { return m_options[static_cast<std::size_t>(which)]; }
 
-bool MainWindow::isTicked(Option which) const { return optionItem(which)->isChecked(); }
+bool MainWindow::option(Option which) const { return optionItem(which)->isChecked(); }
 
 }  // namespace tavisto

@@ -3,15 +3,15 @@
 #include <QMainWindow>
 #include <array>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/entry_grid.h"
-#include "app/session_view.h"
+#include "app/session_window.h"
 #include "core/options.h"
 
-class QAbstractItemModel;
 class QAction;
 class QComboBox;
 class QGroupBox;
@@ -22,14 +22,16 @@ namespace tavisto {
 
 class CloseHost;
 class EditorPathBox;
+class EntryTableModel;
 class StatusLine;
 class WindowBounds;
 struct Settings;
 
 /// The program's only window: the grid over the entry list's model, the editor path box with
-/// its history, the option ticks, the status line, the menus and the close handling. Its
-/// commands are signals, which the session behind it answers; it knows nothing of the list.
-class MainWindow : public QMainWindow, public SessionView {
+/// its history, the option ticks, the status line, the menus and the close handling. It is
+/// the window that the core and the editor cycle reach; its commands are signals, which the
+/// session behind it answers; it knows nothing of the list.
+class MainWindow : public QMainWindow, public SessionWindow {
   Q_OBJECT
 
  public:
@@ -38,7 +40,8 @@ class MainWindow : public QMainWindow, public SessionView {
     std::vector<std::string> defaultEditorPaths;
     std::string programFolder;  // shown in the about box
   };
-  /// How questions and errors reach the user; tests answer them without a modal box.
+  /// How questions and errors reach the user in place of the modal boxes, for tests that
+  /// answer them without one; an empty function leaves its box as it is.
   struct Boxes {
     std::function<bool(const QString& text, const QString& caption, DefaultAnswer preselected)> askOkCancel;
     std::function<void(const std::string& message)> showError;
@@ -46,7 +49,7 @@ class MainWindow : public QMainWindow, public SessionView {
 
   /// Creates the window over the model: caption, start text, then the settings, which also
   /// show it. The model must outlive the window.
-  MainWindow(Files files, QAbstractItemModel& model, QWidget* parent = nullptr);
+  MainWindow(Files files, EntryTableModel& model, QWidget* parent = nullptr);
   ~MainWindow() override;
 
   /// The run-state word and the editor's close request of the close handling; without one,
@@ -54,19 +57,31 @@ class MainWindow : public QMainWindow, public SessionView {
   void setCloseHost(CloseHost* host) { m_closeHost = host; }
   void setBoxes(Boxes boxes) { m_boxes = std::move(boxes); }
 
-  // SessionView
-  void showStatusText(std::string_view text) override;
-  void showCheckSummary(std::string_view summary) override;
-  bool isTicked(Option option) const override;
-  std::string editorPath() const override;
-  void bringEditorPathToTop() override;
-  void closeWindow() override;
+  // UserInterface
+  void setStatusText(std::string_view text) override;
+  /// Lets Qt handle the pending events at most every few milliseconds, so that a step that
+  /// calls it once per item answers input at once without paying for it per item.
+  void processEvents() override;
   bool askOkCancel(std::string_view text, std::string_view caption, DefaultAnswer preselected) override;
+  void showFailureReason(int row, std::string_view reason) override;
+  void setBusyCursor(bool busy) override;
+  bool option(Option option) const override;
+
+  // EditorHost
+  std::string currentEditorPath() const override;
+  void updateEditorHistory() override;
+  /// The automatic quit: closes the window through its close handling; raises Error when
+  /// the close handling fails (the window then stays open).
+  void closeMainWindow() override;
+
+  // SessionWindow
+  void showCheckSummary(std::string_view summary) override;
   void showError(std::string_view message) override;
   int chooseUndoRecord(const std::vector<UndoChoice>& choices) override;
 
-  /// Whether the close handling has let the window close.
-  bool isClosed() const { return m_closed; }
+  /// Whether the close handling has let the window close: an accepted close hides the window,
+  /// and nothing shows it again.
+  bool isClosed() const { return isHidden(); }
 
   QString statusText() const;
   QAction* action(const char* objectName) const;
@@ -106,7 +121,7 @@ class MainWindow : public QMainWindow, public SessionView {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void createControls(QAbstractItemModel& model);
+  void createControls(EntryTableModel& model);
   void createMenu();
   void applySettings(const Settings& settings);
   Settings collectSettings();
@@ -126,10 +141,12 @@ class MainWindow : public QMainWindow, public SessionView {
   int runState() const;
 
   Files m_files;
+  EntryTableModel& m_model;
   Boxes m_boxes;
   CloseHost* m_closeHost = nullptr;
+  int m_busyDepth = 0;
+  long long m_lastEventsProcessed = std::numeric_limits<long long>::min() / 2;
 
-  bool m_closed = false;
   bool m_closeErrorsPropagate = false;
   std::optional<std::string> m_closeError;
 

@@ -80,7 +80,7 @@ void MainWindow::dropOnceNoBoxIsOpen(std::vector<std::string> paths) {
   // No drop reaches the window while a modal box or dialog is open: the paths wait until it
   // has closed, so that the box's command never goes on with another list. None reaches a
   // window that has closed meanwhile.
-  if (m_closed) return;
+  if (isClosed()) return;
   if (QApplication::activeModalWidget() != nullptr) {
     QTimer::singleShot(kModalRetryMs, this,
                        [this, paths = std::move(paths)]() mutable { dropOnceNoBoxIsOpen(std::move(paths)); });
@@ -109,9 +109,9 @@ void MainWindow::bringToFront(const std::string& activationToken) {
   qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 
-std::string MainWindow::editorPath() const { return m_editorPath->path(); }
+std::string MainWindow::currentEditorPath() const { return m_editorPath->path(); }
 
-void MainWindow::bringEditorPathToTop() { m_editorPath->bringPathToTop(); }
+void MainWindow::updateEditorHistory() { m_editorPath->bringPathToTop(); }
 
 void MainWindow::addPathsFromDialog(bool folder) {
   QFileDialog dialog(this, folder ? tr("フォルダを追加") : tr("ファイルを追加"));
@@ -125,7 +125,7 @@ void MainWindow::addPathsFromDialog(bool folder) {
   if (!paths.empty()) emit pathsDropped(std::move(paths));
 }
 
-void MainWindow::closeWindow() {
+void MainWindow::closeMainWindow() {
   // The automatic quit: an error of the close handling passes to the editing cycle.
   m_closeErrorsPropagate = true;
   m_closeError.reset();
@@ -142,7 +142,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
       if (m_closeErrorsPropagate) {
         m_closeError = std::move(*failure);
       } else {
-        m_boxes.showError(*failure);
+        showError(*failure);
       }
       return;
     }
@@ -151,7 +151,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     m_closeHost->closeEditorWindow();
     m_closeHost->setRunState(rsClosing);
   }
-  m_closed = true;
   event->accept();
 }
 
