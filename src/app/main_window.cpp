@@ -2,7 +2,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QFile>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -14,27 +13,17 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <cstdio>
 
-#include "app/close_host.h"
 #include "app/about_box.h"
 #include "app/editor_path_box.h"
 #include "app/entry_table_model.h"
-#include "app/error_box.h"
-#include "app/modal_boxes.h"
 #include "app/status_line.h"
-#include "app/undo_history_dialog.h"
-#include "app/utf8_text.h"
+#include "app/window_settings.h"
 #include "core/error.h"
-#include "platform/coarse_clock.h"
 
 namespace tavisto {
 
 namespace {
-
-// Pending events are handled at most this often during long steps: often enough to answer
-// input at once, seldom enough not to cost more than the step.
-constexpr long long kEventSliceMs = 8;
 
 // What the Settings menu shows of an option; the rest of its description is in kOptions.
 struct OptionItem {
@@ -156,6 +145,7 @@ void MainWindow::createControls(EntryTableModel& model) {
   setTabOrder(m_editorPath->comboBox(), m_editorPath->browseButton());
 
   resize(536, 409);
+  m_windowSettings = std::make_unique<WindowSettings>(*this, *m_splitter, *m_grid);
 }
 
 void MainWindow::createMenu() {
@@ -245,32 +235,6 @@ QComboBox* MainWindow::editorPathBox() const { return m_editorPath->comboBox(); 
 
 QString MainWindow::statusText() const { return m_status->statusText(); }
 
-void MainWindow::setStatusText(std::string_view text) { m_status->setStatusText(text); }
-
-void MainWindow::processEvents() {
-  // Called once per item of a long step: the clock read must cost next to nothing, and it
-  // must be steady, so that a change of the wall clock cannot stop the slices.
-  if (coarseMilliseconds() - m_lastEventsProcessed < kEventSliceMs) return;
-  QCoreApplication::processEvents();
-  m_lastEventsProcessed = coarseMilliseconds();
-}
-
-void MainWindow::setBusyCursor(bool busy) {
-  if (busy && m_busyDepth == 0) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_busyDepth = 1;
-  } else if (!busy && m_busyDepth > 0) {
-    QApplication::restoreOverrideCursor();
-    m_busyDepth = 0;
-  }
-}
-
-void MainWindow::showFailureReason(int row, std::string_view reason) {
-  m_model.setFailureReason(row, fromUtf8Text(reason));
-}
-
-void MainWindow::showCheckSummary(std::string_view summary) { m_checkSummary->setText(fromUtf8Text(summary)); }
-
 // The grid's column of the edited names: the model's columns start at the list's folder column.
 constexpr int kFirstAfterColumn = 3;
 
@@ -288,31 +252,6 @@ void MainWindow::goToEntryRow(int row) {
   m_grid->scrollTo(target);
 }
 
-bool MainWindow::askOkCancel(std::string_view text, std::string_view caption, DefaultAnswer preselected) {
-  if (m_boxes.askOkCancel) return m_boxes.askOkCancel(fromUtf8Text(text), fromUtf8Text(caption), preselected);
-  return askOkCancelBox(this, fromUtf8Text(text), fromUtf8Text(caption), preselected);
-}
-
-void MainWindow::showError(std::string_view message) {
-  if (m_boxes.showError) {
-    m_boxes.showError(std::string(message));
-    return;
-  }
-  showErrorBox(this, message);
-}
-
-int MainWindow::chooseUndoRecord(const std::vector<UndoChoice>& choices) {
-  if (!modalBoxesCanBeAnswered()) {
-    std::fprintf(stderr, "tavisto: no box can be shown here to choose an undo record: none is loaded\n");
-    return -1;
-  }
-  UndoHistoryDialog dialog(choices, this);
-  dialog.setWindowModality(Qt::ApplicationModal);
-  return dialog.exec() == QDialog::Accepted ? dialog.chosenIndex() : -1;
-}
-
 QAction* MainWindow::optionItem(Option which) const { return m_options[static_cast<std::size_t>(which)]; }
-
-bool MainWindow::option(Option which) const { return optionItem(which)->isChecked(); }
 
 }  // namespace tavisto

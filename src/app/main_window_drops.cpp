@@ -1,20 +1,15 @@
-// The main window's input: drops and what a second start hands over, the editor path, and the
-// close handling.
+// Paths that reach the main window: dropped anywhere on it, chosen in the add dialogs, or
+// handed over by a second start.
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QMimeData>
 #include <QTimer>
-#include <QUrl>
 
-#include "app/close_host.h"
-#include "app/editor_path_box.h"
 #include "app/file_uri.h"
 #include "app/main_window.h"
-#include "core/error.h"
 #include "platform/x11_windows.h"
 
 namespace tavisto {
@@ -40,13 +35,6 @@ std::vector<std::string> droppedPaths(const QMimeData* mime) {
 }
 
 }  // namespace
-
-void MainWindow::exitWith(int state) {
-  if (m_closeHost != nullptr) m_closeHost->setRunState(state);
-  close();
-}
-
-int MainWindow::runState() const { return m_closeHost != nullptr ? m_closeHost->runState() : rsNormal; }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
@@ -109,10 +97,6 @@ void MainWindow::bringToFront(const std::string& activationToken) {
   qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 
-std::string MainWindow::currentEditorPath() const { return m_editorPath->path(); }
-
-void MainWindow::updateEditorHistory() { m_editorPath->bringPathToTop(); }
-
 void MainWindow::addPathsFromDialog(bool folder) {
   QFileDialog dialog(this, folder ? tr("フォルダを追加") : tr("ファイルを追加"));
   dialog.setObjectName(QStringLiteral("AddPathsDialog"));
@@ -123,35 +107,6 @@ void MainWindow::addPathsFromDialog(bool folder) {
   std::vector<std::string> paths;
   for (const QString& chosen : dialog.selectedFiles()) paths.push_back(QFile::encodeName(chosen).toStdString());
   if (!paths.empty()) emit pathsDropped(std::move(paths));
-}
-
-void MainWindow::closeMainWindow() {
-  // The automatic quit: an error of the close handling passes to the editing cycle.
-  m_closeErrorsPropagate = true;
-  m_closeError.reset();
-  close();
-  m_closeErrorsPropagate = false;
-  if (m_closeError) throw Error(*std::exchange(m_closeError, std::nullopt));
-}
-
-void MainWindow::closeEvent(QCloseEvent* event) {
-  commitCellEditor();
-  if (runState() == rsNormal) {
-    if (auto failure = failureOf([this] { saveSettings(); })) {
-      event->ignore();
-      if (m_closeErrorsPropagate) {
-        m_closeError = std::move(*failure);
-      } else {
-        showError(*failure);
-      }
-      return;
-    }
-  }
-  if (m_closeHost != nullptr) {
-    m_closeHost->closeEditorWindow();
-    m_closeHost->setRunState(rsClosing);
-  }
-  event->accept();
 }
 
 }  // namespace tavisto
