@@ -21,13 +21,10 @@ class QuietUserInterface : public UserInterface {
   void showFailureReason(int, std::string_view) override {}
   void setBusyCursor(bool) override {}
   bool option(Option option) const override { return m_options[static_cast<std::size_t>(option)]; }
-  int runState() const override { return m_state; }
-  void setRunState(int state) override { m_state = state; }
 
  private:
   std::array<bool, kOptionCount> m_options{};
   std::string m_last;
-  int m_state = rsNormal;
 };
 
 }  // namespace tavisto

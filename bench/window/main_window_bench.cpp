@@ -94,7 +94,7 @@ struct Setup {
     window->action("ConfigInDirectory")->setChecked(true);
     QCoreApplication::processEvents();
     windowSpace = std::make_unique<tavisto::Workspace>(
-        tavisto::Workspace{session->entries(), *session, fs, benchFolder()});
+        tavisto::Workspace{session->entries(), *window, fs, benchFolder()});
     quietSpace = std::make_unique<tavisto::Workspace>(tavisto::Workspace{quietEntries, quiet, fs, benchFolder()});
     tavisto::LoadEntries(*quietSpace, {files}, tavisto::LoadSource::CommandLine);
     tavisto::LoadEntries(*windowSpace, {files}, tavisto::LoadSource::CommandLine);

@@ -8,7 +8,6 @@
 
 #include "app/utf8_text.h"
 #include "core/name_text.h"
-#include "core/rename_run.h"
 
 namespace tavisto {
 
@@ -68,8 +67,9 @@ QVariant EntryTableModel::data(const QModelIndex& index, int role) const {
 
 QVariant EntryTableModel::note(Column column, int row, int role) const {
   if (column == EDIT_STATE) {
-    if (role != Qt::ToolTipRole || m_entries.cell(EDIT_STATE, row) != failedRenameMark()) return {};
-    return m_failureReasons.value(row);
+    if (role != Qt::ToolTipRole) return {};
+    const auto failure = m_failureReasons.constFind(row);
+    return failure != m_failureReasons.constEnd() ? QVariant(*failure) : QVariant();
   }
   if (column != DIR_PATH_AFTER && column != FILE_NAME_AFTER) return {};
   if (static_cast<std::size_t>(row) >= m_rowChecks.size()) return {};

@@ -41,7 +41,8 @@ class EntryTableModel : public QAbstractTableModel, private EntryList::Observer 
 
   /// The check's kind for each list row (index 0 unused); empty: no check is shown.
   void setRowChecks(std::vector<RowCheck> kinds);
-  /// Why the row's move failed; the reason goes when the row's mark changes.
+  /// The row's move failed, for this reason, which its mark's tooltip says until the mark
+  /// changes; to be told right after the failed mark is written.
   void setFailureReason(int row, const QString& reason);
 
  signals:
@@ -81,7 +82,9 @@ class EntryTableModel : public QAbstractTableModel, private EntryList::Observer 
   enum class LastChange { None, Paths, RunMarks };
   LastChange m_lastChange = LastChange::None;
   std::vector<RowCheck> m_rowChecks;
-  QHash<int, QString> m_failureReasons;  // by list row
+  // The rows whose move failed, by list row, with the reason, as the rename run told them (not
+  // read back from the mark's text); a row's entry goes when its mark is written again.
+  QHash<int, QString> m_failureReasons;
 };
 
 }  // namespace tavisto

@@ -93,15 +93,9 @@ int run(int argc, char* argv[]) {
   tavisto::InstanceListener listener(channel, [&window] { return !window.isClosed(); });
   QObject::connect(&listener, &tavisto::InstanceListener::handedOver, &window, &tavisto::MainWindow::takeHandOver);
   if (!paths.empty()) {
-    std::string failure;
-    try {
-      session.runCommandLineCycle(paths);
-    } catch (const tavisto::Error& error) {
-      failure = error.what();
-    } catch (const std::bad_alloc&) {
-      failure = tavisto::outOfMemoryText();
+    if (const auto failure = tavisto::failureOf([&] { session.runCommandLineCycle(paths); })) {
+      return failStart(&window, *failure);
     }
-    if (!failure.empty()) return failStart(&window, failure);
   }
   // A window closed during the cycle (by the user or the automatic quit) ends the program.
   if (window.isClosed()) return 0;

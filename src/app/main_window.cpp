@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -16,16 +15,12 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <cstdio>
 
-#include "app/close_host.h"
 #include "app/about_box.h"
 #include "app/editor_path_box.h"
-#include "app/error_box.h"
-#include "app/modal_boxes.h"
+#include "app/entry_table_model.h"
 #include "app/status_line.h"
-#include "app/undo_history_dialog.h"
-#include "app/utf8_text.h"
+#include "app/window_settings.h"
 #include "core/error.h"
 
 namespace tavisto {
@@ -66,13 +61,8 @@ QIcon programIcon() {
 
 }  // namespace
 
-MainWindow::MainWindow(Files files, QAbstractItemModel& model, QWidget* parent)
-    : QMainWindow(parent), m_files(std::move(files)) {
-  m_boxes.askOkCancel = [this](const QString& text, const QString& caption, DefaultAnswer preselected) {
-    return askOkCancelBox(this, text, caption, preselected);
-  };
-  m_boxes.showError = [this](const std::string& message) { showErrorBox(this, message); };
-
+MainWindow::MainWindow(Files files, EntryTableModel& model, QWidget* parent)
+    : QMainWindow(parent), m_files(std::move(files)), m_model(model) {
   setWindowTitle(QStringLiteral("Tavisto"));
   setWindowIcon(programIcon());
   setAcceptDrops(true);
@@ -83,16 +73,10 @@ MainWindow::MainWindow(Files files, QAbstractItemModel& model, QWidget* parent)
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { close(); });
 
   setWindowTitle(captionText(TAVISTO_FILE_VERSION, TAVISTO_LEGAL_COPYRIGHT));
-  showStatusText(
+  setStatusText(
       tr("ファイルをドロップしてください。起動したエディタ上で編集し、保存してから終了し、[変更開始(F5)]してください")
           .toStdString());
-  try {
-    loadSettings();
-  } catch (const Error& error) {
-    showError(error.what());
-  } catch (const std::bad_alloc&) {
-    showError(outOfMemoryText());
-  }
+  if (const auto failure = failureOf([this] { loadSettings(); })) showError(*failure);
 }
 
 MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
@@ -102,7 +86,7 @@ QString MainWindow::captionText(const std::string& fileVersion, const std::strin
          QStringLiteral("   ") + QString::fromStdString(legalCopyright);
 }
 
-void MainWindow::createControls(QAbstractItemModel& model) {
+void MainWindow::createControls(EntryTableModel& model) {
   // Every control is made a child of the window at once: one made without a parent would
   // measure itself in the application's default font (loading that font and its fallbacks)
   // before the layout gives it the window's.
@@ -163,6 +147,7 @@ void MainWindow::createControls(QAbstractItemModel& model) {
   setTabOrder(m_editorPath->comboBox(), m_editorPath->browseButton());
 
   resize(536, 409);
+  m_windowSettings = std::make_unique<WindowSettings>(*this, *m_splitter, *m_grid);
 }
 
 void MainWindow::createMenu() {
@@ -252,10 +237,6 @@ QComboBox* MainWindow::editorPathBox() const { return m_editorPath->comboBox(); 
 
 QString MainWindow::statusText() const { return m_status->statusText(); }
 
-void MainWindow::showStatusText(std::string_view text) { m_status->setStatusText(text); }
-
-void MainWindow::showCheckSummary(std::string_view summary) { m_checkSummary->setText(fromUtf8Text(summary)); }
-
 // The grid's column of the edited names: the model's columns start at the list's folder column.
 constexpr int kFirstAfterColumn = 3;
 
@@ -273,24 +254,6 @@ void MainWindow::goToEntryRow(int row) {
   m_grid->scrollTo(target);
 }
 
-bool MainWindow::askOkCancel(std::string_view text, std::string_view caption, DefaultAnswer preselected) {
-  return m_boxes.askOkCancel(fromUtf8Text(text), fromUtf8Text(caption), preselected);
-}
-
-void MainWindow::showError(std::string_view message) { m_boxes.showError(std::string(message)); }
-
-int MainWindow::chooseUndoRecord(const std::vector<UndoChoice>& choices) {
-  if (!modalBoxesCanBeAnswered()) {
-    std::fprintf(stderr, "tavisto: no box can be shown here to choose an undo record: none is loaded\n");
-    return -1;
-  }
-  UndoHistoryDialog dialog(choices, this);
-  dialog.setWindowModality(Qt::ApplicationModal);
-  return dialog.exec() == QDialog::Accepted ? dialog.chosenIndex() : -1;
-}
-
 QAction* MainWindow::optionItem(Option which) const { return m_options[static_cast<std::size_t>(which)]; }
-
-bool MainWindow::isTicked(Option which) const { return optionItem(which)->isChecked(); }
 
 }  // namespace tavisto

@@ -120,12 +120,12 @@ TEST_F(MainWindowTest, FunctionKeysWorkFromTheGridAndTheEditorPathBox) {
     ASSERT_TRUE(place.reach());
     errors.clear();
     questions.clear();
-    const bool noDirEdit = session->option(Option::ConfigNoDirEdit);
-    const bool exRunQuit = session->option(Option::ConfigExRunQuit);
+    const bool noDirEdit = session->window().option(Option::ConfigNoDirEdit);
+    const bool exRunQuit = session->window().option(Option::ConfigExRunQuit);
     press(Qt::Key_F10);
     press(Qt::Key_F11);
-    EXPECT_NE(session->option(Option::ConfigNoDirEdit), noDirEdit);
-    EXPECT_NE(session->option(Option::ConfigExRunQuit), exRunQuit);
+    EXPECT_NE(session->window().option(Option::ConfigNoDirEdit), noDirEdit);
+    EXPECT_NE(session->window().option(Option::ConfigExRunQuit), exRunQuit);
     answers = {false};
     press(Qt::Key_F5);
     ASSERT_EQ(questions.size(), 1u);
@@ -195,7 +195,7 @@ TEST_F(MainWindowTest, FilesDroppedAnywhereStartACycleAndPasteNothing) {
     EXPECT_EQ(session->entries().rowCount(), 3) << name;
     EXPECT_EQ(session->entries().cell(FILE_NAME, 2), "名前 b.txt") << name;
     EXPECT_EQ(session->entries().cell(FILE_NAME_AFTER, 2), "名前 b.txt") << name;
-    session->setStatusText("");
+    session->window().setStatusText("");
   }
   EXPECT_TRUE(errors.empty());
 }
@@ -415,7 +415,7 @@ TEST_F(MainWindowTest, TheCloseHandlingSavesOnlyInTheNormalState) {
     ASSERT_TRUE(clickCell(0, 1));
     // 設定(&O), then フォルダパスも変更の対象とする(&F).
     chooseFromMenu(QApplication::focusWidget(), Qt::Key_O, Qt::Key_F);
-    ASSERT_TRUE(session->option(Option::ConfigNoDirEdit));
+    ASSERT_TRUE(session->window().option(Option::ConfigNoDirEdit));
     ASSERT_TRUE(focusIsInGrid());
     c.close();
     EXPECT_TRUE(window->isClosed()) << c.name;
@@ -457,9 +457,9 @@ TEST_F(MainWindowTest, SettingsAreAppliedAndCollected) {
   EXPECT_EQ(window->splitter()->sizes().value(0), 300);
   EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(40, 30));
   EXPECT_EQ(window->frameGeometry().size(), QSize(700, 500));
-  EXPECT_TRUE(session->option(Option::ConfigInDirectory));
-  EXPECT_TRUE(session->option(Option::ConfigConfilmRunQuitError));
-  EXPECT_FALSE(session->option(Option::ConfigNoDirEdit));
+  EXPECT_TRUE(session->window().option(Option::ConfigInDirectory));
+  EXPECT_TRUE(session->window().option(Option::ConfigConfilmRunQuitError));
+  EXPECT_FALSE(session->window().option(Option::ConfigNoDirEdit));
   EXPECT_EQ(window->editorPathBox()->currentText(), "vi");
   EXPECT_EQ(window->editorPathBox()->itemText(1), "\"kate --block\"");
 

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 
+#include "core/entry_list.h"
 #include "core/workspace.h"
 
 namespace tavisto {

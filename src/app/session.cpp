@@ -1,14 +1,12 @@
 #include "app/session.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QTimer>
-#include <new>
 
 #include "app/entry_table_model.h"
 #include "app/rename_check_runner.h"
-#include "app/utf8_text.h"
-#include "app/session_view.h"
+#include "app/session_window.h"
 #include "core/edit_file.h"
 #include "core/error.h"
 #include "core/load_entries.h"
@@ -16,16 +14,11 @@
 #include "core/undo_files.h"
 #include "core/undo_history.h"
 #include "editor/editor_control.h"
-#include "platform/coarse_clock.h"
 #include "platform/program_folder.h"
 
 namespace tavisto {
 
 namespace {
-
-// Pending events are handled at most this often during long steps: often enough to answer
-// input at once, seldom enough not to cost more than the step.
-constexpr long long kEventSliceMs = 8;
 
 // How often a command held back by a running step looks again.
 constexpr int kStepRetryMs = 20;
@@ -42,17 +35,36 @@ class CommandScope {
   int& m_count;
 };
 
+// While no window is connected: texts, reasons and boxes go nowhere, no option is ticked,
+// every question is answered Cancel and the editor path is empty; events are still handled.
+class NoWindow : public SessionWindow {
+ public:
+  void setStatusText(std::string_view) override {}
+  void processEvents() override { QCoreApplication::processEvents(); }
+  bool askOkCancel(std::string_view, std::string_view, DefaultAnswer) override { return false; }
+  void showFailureReason(int, std::string_view) override {}
+  void setBusyCursor(bool) override {}
+  bool option(Option) const override { return false; }
+  std::string currentEditorPath() const override { return {}; }
+  void updateEditorHistory() override {}
+  void closeMainWindow() override {}
+  void showCheckSummary(std::string_view) override {}
+  void showError(std::string_view) override {}
+  int chooseUndoRecord(const std::vector<UndoChoice>&) override { return -1; }
+};
 
 }  // namespace
 
 Session::Session(std::string programFolder, QObject* parent)
     : QObject(parent),
-      m_workspace{m_entries, *this, m_fileSystem, std::move(programFolder), currentFolder()},
-      m_editor(std::make_unique<EditorControl>(m_workspace, *this)),
+      m_noWindow(std::make_unique<NoWindow>()),
+      m_window(m_noWindow.get()),
+      m_workspace{m_entries, *m_window, m_fileSystem, std::move(programFolder), currentFolder()},
+      m_editor(std::make_unique<EditorControl>(m_workspace, *m_window)),
       m_model(std::make_unique<EntryTableModel>(m_entries)),
       m_checkRunner(std::make_unique<RenameCheckRunner>(m_workspace, [this] {
         // Nobody looks at a check while a command runs, without a window, or while it closes.
-        return m_commandsRunning > 0 || m_view == nullptr || m_runState != rsNormal;
+        return m_commandsRunning > 0 || m_window == m_noWindow.get() || m_workspace.runState != rsNormal;
       })) {
   for (int column = 1; column < kColumnCount; ++column) {
     m_entries.setCell(static_cast<Column>(column), 0, columnTitle(static_cast<Column>(column)));
@@ -67,15 +79,15 @@ Session::Session(std::string programFolder, QObject* parent)
 // The model lets go of the list before the list dies (members die in reverse order).
 Session::~Session() = default;
 
+void Session::setWindow(SessionWindow* window) {
+  m_window = window != nullptr ? window : m_noWindow.get();
+  m_workspace.ui = *m_window;
+  m_editor->setHost(*m_window);
+}
+
 void Session::guarded(const std::function<void()>& command) {
   const CommandScope scope(m_commandsRunning);
-  try {
-    command();
-  } catch (const Error& error) {
-    if (m_view != nullptr) m_view->showError(error.what());
-  } catch (const std::bad_alloc&) {
-    if (m_view != nullptr) m_view->showError(outOfMemoryText());
-  }
+  if (const auto failure = failureOf(command)) m_window->showError(*failure);
 }
 
 void Session::whenNoStepRuns(std::function<void()> command) {
@@ -111,10 +123,10 @@ void Session::loadUndoHistory() {
       choices.push_back({std::move(record), std::move(summary)});
     }
     if (choices.empty()) {
-      setStatusText(tr("以前のアンドゥファイルはありません").toStdString());
+      m_window->setStatusText(tr("以前のアンドゥファイルはありません").toStdString());
       return;
     }
-    const int chosen = m_view != nullptr ? m_view->chooseUndoRecord(choices) : -1;
+    const int chosen = m_window->chooseUndoRecord(choices);
     if (chosen < 0 || chosen >= static_cast<int>(choices.size())) return;
     LoadUndoFiles(m_workspace, choices[static_cast<std::size_t>(chosen)].record);
   });
@@ -166,47 +178,7 @@ void Session::showCheck() {
     if (!check->isComplete()) summary += tr(" (確認中...)").toStdString();
   }
   m_model->setRowChecks(std::move(kinds));
-  if (m_view != nullptr) m_view->showCheckSummary(summary);
-}
-
-void Session::showFailureReason(int row, std::string_view reason) { m_model->setFailureReason(row, fromUtf8Text(reason)); }
-
-void Session::setStatusText(std::string_view text) {
-  if (m_view != nullptr) m_view->showStatusText(text);
-}
-
-void Session::processEvents() {
-  // Called once per item of a long step: the clock read must cost next to nothing, and it
-  // must be steady, so that a change of the wall clock cannot stop the slices.
-  if (coarseMilliseconds() - m_lastEventsProcessed < kEventSliceMs) return;
-  QCoreApplication::processEvents();
-  m_lastEventsProcessed = coarseMilliseconds();
-}
-
-bool Session::askOkCancel(std::string_view text, std::string_view caption, DefaultAnswer preselected) {
-  return m_view != nullptr && m_view->askOkCancel(text, caption, preselected);
-}
-
-void Session::setBusyCursor(bool busy) {
-  if (busy && m_busyDepth == 0) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_busyDepth = 1;
-  } else if (!busy && m_busyDepth > 0) {
-    QApplication::restoreOverrideCursor();
-    m_busyDepth = 0;
-  }
-}
-
-bool Session::option(Option which) const { return m_view != nullptr && m_view->isTicked(which); }
-
-std::string Session::currentEditorPath() const { return m_view != nullptr ? m_view->editorPath() : std::string(); }
-
-void Session::updateEditorHistory() {
-  if (m_view != nullptr) m_view->bringEditorPathToTop();
-}
-
-void Session::closeMainWindow() {
-  if (m_view != nullptr) m_view->closeWindow();
+  m_window->showCheckSummary(summary);
 }
 
 void Session::closeEditorWindow() { m_editor->closeEditorWindow(); }

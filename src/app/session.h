@@ -2,16 +2,13 @@
 
 #include <QObject>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/close_host.h"
 #include "core/entry_list.h"
-#include "core/user_interface.h"
 #include "core/workspace.h"
-#include "editor/editor_host.h"
 #include "platform/real_file_system.h"
 
 namespace tavisto {
@@ -19,14 +16,14 @@ namespace tavisto {
 class EditorControl;
 class EntryTableModel;
 class RenameCheckRunner;
-class SessionView;
+class SessionWindow;
 
 /// One editing session: the entry list and the table model over it, the file system, the
-/// workspace, the editor control and the run-state word. It is the core's window and the
-/// editor cycle's host, and reaches the real window only through a SessionView, so that its
-/// commands run without one in tests. Every command catches its error at its edge and shows
-/// it in the error box.
-class Session : public QObject, public UserInterface, public EditorHost, public CloseHost {
+/// workspace with the run-state word, and the editor control. The core and the editor cycle
+/// reach the window the session is connected to directly, as their UserInterface and
+/// EditorHost, so that its commands run with a fake window in tests. Every command catches
+/// its error at its edge and shows it in the error box.
+class Session : public QObject, public CloseHost {
   Q_OBJECT
 
  public:
@@ -36,9 +33,12 @@ class Session : public QObject, public UserInterface, public EditorHost, public 
   explicit Session(std::string programFolder, QObject* parent = nullptr);
   ~Session() override;
 
-  /// The window the session reads its controls from and shows its texts and boxes in; until
-  /// one is set, texts go nowhere, every option reads as off and every question as Cancel.
-  void setView(SessionView* view) { m_view = view; }
+  /// The window the core, the editor cycle and the commands reach from now on; null for none,
+  /// after which texts go nowhere, every option reads as off and every question as Cancel. It
+  /// changes between steps, never while one runs.
+  void setWindow(SessionWindow* window);
+  /// The window as the core and the editor cycle reach it now: the one set, else the stand-in.
+  SessionWindow& window() { return *m_window; }
 
   EntryList& entries() { return m_entries; }
   Workspace& workspace() { return m_workspace; }
@@ -73,39 +73,23 @@ class Session : public QObject, public UserInterface, public EditorHost, public 
   /// events between its items is running, so that it never works on a half-done list or file.
   void whenNoStepRuns(std::function<void()> command);
 
-  // UserInterface
-  void setStatusText(std::string_view text) override;
-  void processEvents() override;
-  bool askOkCancel(std::string_view text, std::string_view caption, DefaultAnswer preselected) override;
-  void showFailureReason(int row, std::string_view reason) override;
-  void setBusyCursor(bool busy) override;
-  bool option(Option option) const override;
-  int runState() const override { return m_runState; }
-  void setRunState(int state) override { m_runState = state; }
-
-  // EditorHost
-  std::string currentEditorPath() const override;
-  void updateEditorHistory() override;
-  void closeMainWindow() override;
-
   // CloseHost
+  int runState() const override { return m_workspace.runState; }
+  void setRunState(int state) override { m_workspace.runState = state; }
   void closeEditorWindow() override;
 
  private:
+  void showCheck();
+
+  std::unique_ptr<SessionWindow> m_noWindow;  // the stand-in while no window is connected
+  SessionWindow* m_window;                    // never null
   EntryList m_entries;
   RealFileSystem m_fileSystem;
   Workspace m_workspace;
   std::unique_ptr<EditorControl> m_editor;
   std::unique_ptr<EntryTableModel> m_model;
   std::unique_ptr<RenameCheckRunner> m_checkRunner;
-  SessionView* m_view = nullptr;
   int m_commandsRunning = 0;  // commands (and the command-line cycle) under way, nested
-
-  int m_runState = rsNormal;
-  int m_busyDepth = 0;
-  void showCheck();
-
-  long long m_lastEventsProcessed = std::numeric_limits<long long>::min() / 2;
 };
 
 }  // namespace tavisto

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "app/entry_table_model.h"
-#include "app/testing/fake_session_view.h"
+#include "app/testing/fake_session_window.h"
 #include "core/error.h"
 #include "testing/temp_folder.h"
 
@@ -19,7 +19,7 @@ constexpr const char* kFileErrorStart = "ファイルの操作に失敗しまし
 /// A session over a temporary program folder with a fake window; no real window anywhere.
 class SessionTest : public ::testing::Test {
  protected:
-  SessionTest() : session(folder.path()) { session.setView(&view); }
+  SessionTest() : session(folder.path()) { session.setWindow(&view); }
 
   std::string writeEditor(const std::string& body) {
     folder.write("editor.sh", "#!/bin/sh\n" + body + "\n");
@@ -35,7 +35,7 @@ class SessionTest : public ::testing::Test {
   }
 
   TempFolder folder;
-  FakeSessionView view;
+  FakeSessionWindow view;
   Session session;
 };
 
@@ -71,17 +71,19 @@ TEST_F(SessionTest, AGuardedCommandShowsErrorsAndMemoryExhaustionInTheErrorBox) 
 }
 
 TEST_F(SessionTest, OptionsAndTheEditorPathAreReadFromTheWindowWhenNeeded) {
-  EXPECT_FALSE(session.option(Option::ConfigNoDirEdit));
+  UserInterface& ui = session.workspace().ui;
+  EXPECT_FALSE(ui.option(Option::ConfigNoDirEdit));
   view.tick(Option::ConfigNoDirEdit);
-  EXPECT_TRUE(session.option(Option::ConfigNoDirEdit));
+  EXPECT_TRUE(ui.option(Option::ConfigNoDirEdit));
   view.editor = "vi";
-  EXPECT_EQ(session.currentEditorPath(), "vi");
+  EXPECT_EQ(session.window().currentEditorPath(), "vi");
 
   // Without a window nothing is ticked and every question is answered Cancel.
-  session.setView(nullptr);
-  EXPECT_FALSE(session.option(Option::ConfigNoDirEdit));
-  EXPECT_FALSE(session.askOkCancel("?", "?", DefaultAnswer::Ok));
-  EXPECT_EQ(session.currentEditorPath(), "");
+  session.setWindow(nullptr);
+  UserInterface& none = session.workspace().ui;
+  EXPECT_FALSE(none.option(Option::ConfigNoDirEdit));
+  EXPECT_FALSE(none.askOkCancel("?", "?", DefaultAnswer::Ok));
+  EXPECT_EQ(session.window().currentEditorPath(), "");
 }
 
 TEST_F(SessionTest, ADropRunsTheEditingCycleOnceTheDropHasReturned) {

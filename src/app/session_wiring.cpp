@@ -9,7 +9,7 @@
 namespace tavisto {
 
 void connectSession(Session& session, MainWindow& window) {
-  session.setView(&window);
+  session.setWindow(&window);
   window.setCloseHost(&session);
   QObject::connect(&window, &MainWindow::newRequested, &session, &Session::newList);
   QObject::connect(&window, &MainWindow::renameRequested, &session, &Session::rename);
@@ -24,8 +24,8 @@ void connectSession(Session& session, MainWindow& window) {
   for (const OptionInfo& option : kOptions) {
     if (option.rechecks) QObject::connect(window.optionItem(option.option), &QAction::toggled, &session, &Session::recheck);
   }
-  // A window that goes first leaves the session without a view.
-  QObject::connect(&window, &QObject::destroyed, &session, [&session] { session.setView(nullptr); });
+  // A window that goes first leaves the session without a window.
+  QObject::connect(&window, &QObject::destroyed, &session, [&session] { session.setWindow(nullptr); });
 }
 
 }  // namespace tavisto

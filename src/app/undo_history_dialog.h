@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <vector>
 
-#include "app/session_view.h"
+#include "app/session_window.h"
 
 class QTreeWidget;
 

@@ -72,7 +72,7 @@ void LoadEntries(Workspace& workspace, const std::vector<std::string>& paths, Lo
 }
 
 void NewNormalClick(Workspace& workspace) {
-  workspace.ui.setRunState(rsStopWait);
+  workspace.runState = rsStopWait;
   workspace.entries.setRowCount(2);
 }
 

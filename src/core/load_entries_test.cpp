@@ -181,7 +181,7 @@ TEST_F(LoadEntriesTest, CountsItselfAsARunningStep) {
 TEST_F(LoadEntriesTest, NewShowsRowOneAsItWas) {
   LoadEntries(workspace, {"/p/one", "/p/two"}, LoadSource::Drop);
   NewNormalClick(workspace);
-  EXPECT_EQ(ui.state, rsStopWait);
+  EXPECT_EQ(workspace.runState, rsStopWait);
   EXPECT_EQ(entries.rowCount(), 2);
   EXPECT_EQ(row(1), (std::vector<std::string>{"/p/", "one", "", "", ""}));
   EXPECT_EQ(entries.cell(FILE_NAME, 2), "two");

@@ -112,8 +112,8 @@ std::uint64_t SplitPath::hash() const {
 RenamePlan::RenamePlan(const Workspace& workspace)
     : m_workspace(workspace),
       m_entries(workspace.entries),
-      m_foldersEdited(workspace.ui.option(Option::ConfigNoDirEdit)),
-      m_orderSafe(workspace.ui.option(Option::OrderSafeRename)) {}
+      m_foldersEdited(workspace.ui.get().option(Option::ConfigNoDirEdit)),
+      m_orderSafe(workspace.ui.get().option(Option::OrderSafeRename)) {}
 
 int RenamePlan::entryCount() const { return m_entries.entryCount(); }
 

@@ -276,7 +276,7 @@ class RenameRun {
   }
 
   void showProgress(int row) {
-    m_workspace.ui.setStatusText(m_progress.with(row));
+    m_workspace.ui.get().setStatusText(m_progress.with(row));
   }
 
   void unchanged(int row) {
@@ -297,7 +297,7 @@ class RenameRun {
 
   void failed(int row, std::string_view reason) {
     m_workspace.entries.setCell(EDIT_STATE, row, m_failedMark);
-    m_workspace.ui.showFailureReason(row, reason);
+    m_workspace.ui.get().showFailureReason(row, reason);
     ++m_errors;
   }
 

@@ -10,7 +10,7 @@ namespace tavisto {
 enum class DefaultAnswer { Ok, Cancel };
 
 /// What the core needs of the main window. The window owns the state behind it (the status
-/// line, the option ticks, the run-state word); the core reads it at the moment it needs it.
+/// line, the option ticks); the core reads it at the moment it needs it.
 class UserInterface {
  public:
   virtual ~UserInterface() = default;
@@ -27,10 +27,8 @@ class UserInterface {
   virtual void showFailureReason(int row, std::string_view reason) = 0;
   /// Shows the busy (hourglass) cursor or the default cursor.
   virtual void setBusyCursor(bool busy) = 0;
-
+  /// Whether the option is ticked now.
   virtual bool option(Option option) const = 0;
-  virtual int runState() const = 0;
-  virtual void setRunState(int state) = 0;
 };
 
 }  // namespace tavisto

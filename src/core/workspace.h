@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/options.h"
 
 namespace tavisto {
 
@@ -11,12 +14,13 @@ class FileSystem;
 class UserInterface;
 
 /// What every operation of the core works on: the entry list, the window and the file system,
-/// the program folder (with its trailing '/') where the edit and undo files live, and the
-/// current folder in which the relative paths that are loaded are made absolute (when it is
-/// empty, they stay relative).
+/// the program folder (with its trailing '/') where the edit and undo files live, the current
+/// folder in which the relative paths that are loaded are made absolute (when it is empty,
+/// they stay relative), and the run-state word.
 struct Workspace {
   EntryList& entries;
-  UserInterface& ui;
+  /// The window; its owner may point it at another one between steps.
+  std::reference_wrapper<UserInterface> ui;
   FileSystem& fs;
   std::string programFolder;
   std::string currentFolder{};
@@ -27,6 +31,9 @@ struct Workspace {
   /// The program's own files outside the names below (the executable, the settings file),
   /// as absolute paths.
   std::vector<std::string> ownFiles{};
+  /// The run-state word (rsNormal, rsNoSave, rsStopWait, rsClosing): read by the editor wait,
+  /// which a word above rsNoSave stops, and by the window's close handling.
+  int runState = rsNormal;
 
   // The names of the program's files in the program folder.
   static constexpr std::string_view kEditFile = "~tmp.txt";

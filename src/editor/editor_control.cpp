@@ -21,11 +21,11 @@
 namespace tavisto {
 
 EditorControl::EditorControl(Workspace& workspace, EditorHost& host)
-    : m_workspace(workspace), m_host(host) {}
+    : m_workspace(workspace), m_host(&host) {}
 
 void EditorControl::RunEditorCycle() {
   UserInterface& ui = m_workspace.ui;
-  auto words = editorCommand(m_host.currentEditorPath(), m_workspace.editFilePath());
+  auto words = editorCommand(m_host->currentEditorPath(), m_workspace.editFilePath());
   ui.setStatusText(translate("EditorControl", "エディタを起動中..."));
 
   // Each cycle owns its editor, so a cycle nested in this one's wait leaves it alone. When
@@ -36,7 +36,7 @@ void EditorControl::RunEditorCycle() {
     ui.setStatusText(translate("EditorControl", "エディタの起動に失敗しました"));
     throw Error(fillText(translate("EditorControl", "エディタの起動に失敗しました (%1)"), {m_workspace.fs.errorText(error)}));
   }
-  m_host.updateEditorHistory();
+  m_host->updateEditorHistory();
   m_latestEditorPid = editor.pid();
   m_latestEditorStart = processStartTime(editor.pid());
 
@@ -50,12 +50,12 @@ void EditorControl::RunEditorCycle() {
     m_editorWindowPid = editor.pid();
   }
 
-  ui.setRunState(rsNormal);
+  m_workspace.runState = rsNormal;
   ui.setStatusText(translate("EditorControl", "エディタの終了を待機中..."));
   // The run-state word counts only after a poll that timed out: an editor that ended in
   // the meantime is read back even when a stop came just before.
   while (!editor.waitFor(kPollMilliseconds)) {
-    if (ui.runState() > rsNoSave) return;
+    if (m_workspace.runState > rsNoSave) return;
     ui.processEvents();
   }
   if (m_latestEditorPid == editor.pid()) m_latestEditorPid = 0;
@@ -70,14 +70,14 @@ void EditorControl::afterEditorEnded() {
   if (!ui.option(Option::ConfigExRunQuit)) return;
   if (failed > 0 && ui.option(Option::ConfigConfilmRunQuitError)) return;
   // rsNormal, so that the close handling saves the settings.
-  ui.setRunState(rsNormal);
-  m_host.closeMainWindow();
+  m_workspace.runState = rsNormal;
+  m_host->closeMainWindow();
 }
 
 void EditorControl::GetDataFromEditorClick() {
   LoadFromEditFile(m_workspace);
-  m_workspace.ui.setRunState(rsStopWait);
-  m_workspace.ui.setStatusText(translate("EditorControl", "エディタからデータを受け取りました(エディタの終了待ちを中止)"));
+  m_workspace.runState = rsStopWait;
+  m_workspace.ui.get().setStatusText(translate("EditorControl", "エディタからデータを受け取りました(エディタの終了待ちを中止)"));
 }
 
 void EditorControl::closeEditorWindow() {

@@ -12,8 +12,8 @@ struct Workspace;
 /// Runs the user's editor on the edit file and deals with it afterwards: the wait for its
 /// end with the read-back, the automatic change and quit that follow; F7, which takes the
 /// data at once and stops the wait; and the request to close the editor when the program
-/// closes. Options and the run-state word are read through the workspace's window at the
-/// moment they are needed.
+/// closes. Options are read through the workspace's window, and the run-state word in the
+/// workspace, at the moment they are needed.
 class EditorControl {
  public:
   static constexpr int kPollMilliseconds = 100;
@@ -21,6 +21,10 @@ class EditorControl {
   static constexpr int kCloseMilliseconds = 1000;
 
   EditorControl(Workspace& workspace, EditorHost& host);
+
+  /// The host from now on, such as a window that takes the place of another; each step reads
+  /// it when it needs it.
+  void setHost(EditorHost& host) { m_host = &host; }
 
   /// Starts the editor, waits until it shows its X11 window (at most kReadyMilliseconds,
   /// ending at once when it ends; in a Wayland session not at all) and then for its end, the
@@ -52,7 +56,7 @@ class EditorControl {
   void afterEditorEnded();
 
   Workspace& m_workspace;
-  EditorHost& m_host;
+  EditorHost* m_host;  // never null
   WindowId m_editorWindow = 0;
   int m_editorWindowPid = 0;  // the process that owned m_editorWindow when it was found
   // The latest editor started; 0 once a wait has seen it end (its id may then name another

@@ -31,7 +31,7 @@ TEST_F(EditorCycle, StartsTheEditorWithItsWordsAndTheEditFileLastThenReadsBack) 
                               "for a; do printf '[%s]\\n' \"$a\"; done > \"$0.args\"\n"
                               "sed -i 's/^b/d/' \"$f\"\n");
   host.editorPath = "'" + editor + "' --flag \"two words\" ''";
-  ui.state = rsStopWait;
+  workspace.runState = rsStopWait;
 
   control.RunEditorCycle();
 
@@ -42,7 +42,7 @@ TEST_F(EditorCycle, StartsTheEditorWithItsWordsAndTheEditFileLastThenReadsBack) 
   EXPECT_EQ(ui.statuses[1], kWaiting);
   EXPECT_EQ(ui.status(), kReceived);
   EXPECT_EQ(host.historyUpdates, 1);
-  EXPECT_EQ(ui.state, rsNormal) << "the wait begins with rsNormal";
+  EXPECT_EQ(workspace.runState, rsNormal) << "the wait begins with rsNormal";
   EXPECT_EQ(control.editorWindow(), 0u) << "no display, no window";
   EXPECT_TRUE(data.exists("b")) << "no rename without ConfigAfterQuitJustChange";
   EXPECT_TRUE(host.closeRunStates.empty());
@@ -107,7 +107,7 @@ TEST_F(EditorCycle, AFailedStartShowsItsTextRaisesItsErrorAndChangesNothing) {
   };
   for (const auto& c : cases) {
     ui.statuses.clear();
-    ui.state = rsStopWait;
+    workspace.runState = rsStopWait;
     host.editorPath = c.editorPath;
     try {
       control.RunEditorCycle();
@@ -117,7 +117,7 @@ TEST_F(EditorCycle, AFailedStartShowsItsTextRaisesItsErrorAndChangesNothing) {
           << c.editorPath;
     }
     EXPECT_EQ(ui.statuses, (Strings{kStarting, kStartFailed})) << c.editorPath;
-    EXPECT_EQ(ui.state, rsStopWait) << c.editorPath;
+    EXPECT_EQ(workspace.runState, rsStopWait) << c.editorPath;
   }
   EXPECT_EQ(host.historyUpdates, 0);
   EXPECT_EQ(ui.processEventsCalls, 0);
@@ -152,7 +152,7 @@ TEST_F(EditorCycle, F7DuringTheWaitReadsBackAtOnceAndTheWaitEndsAtTheNextPoll) {
   EXPECT_EQ(polls, 1);
   EXPECT_EQ(afterNames(), (Strings{"x", "y"}));
   EXPECT_EQ(ui.status(), kTaken);
-  EXPECT_EQ(ui.state, rsStopWait);
+  EXPECT_EQ(workspace.runState, rsStopWait);
   EXPECT_TRUE(ui.questions.empty()) << "no rename run";
   EXPECT_TRUE(host.closeRunStates.empty());
 
@@ -194,7 +194,7 @@ TEST_F(EditorCycle, F7WhoseReadBackFailsNeitherStopsTheWaitNorShowsItsText) {
       std::remove((program / "~tmp.txt").c_str());
       ui.statuses.clear();
       EXPECT_THROW(control.GetDataFromEditorClick(), Error);
-      EXPECT_EQ(ui.state, rsNormal);
+      EXPECT_EQ(workspace.runState, rsNormal);
       EXPECT_TRUE(ui.statuses.empty());
       writeEditFile("b\r\n");
       return;
@@ -257,7 +257,7 @@ TEST_F(EditorCycle, TheAutomaticQuitFollowsItsTable) {
     ui.setOption(Option::ConfigExRunQuit, c.exRunQuit);
     ui.setOption(Option::ConfigConfilmRunQuitError, c.confirmRunQuitError);
     // Whatever the word was, the automatic quit closes with rsNormal.
-    onPoll = [&] { ui.setRunState(rsNoSave); };
+    onPoll = [&] { workspace.runState = rsNoSave; };
 
     control.RunEditorCycle();
 
@@ -266,7 +266,7 @@ TEST_F(EditorCycle, TheAutomaticQuitFollowsItsTable) {
     EXPECT_EQ(host.closeRunStates.size(), c.closes ? 1u : 0u);
     if (c.closes && !host.closeRunStates.empty()) {
       EXPECT_EQ(host.closeRunStates[0], rsNormal);
-      EXPECT_EQ(ui.state, rsClosing);
+      EXPECT_EQ(workspace.runState, rsClosing);
     }
   }
 }
@@ -299,7 +299,7 @@ TEST_F(EditorCycle, ACycleNestedInTheWaitRunsWholeAndTheOuterWaitGoesOnWithItsEd
       host.editorPath = inner;
       control.RunEditorCycle();
       EXPECT_EQ(afterNames(), (Strings{"inner-a", "inner-b"}));
-      EXPECT_EQ(ui.state, rsNormal);
+      EXPECT_EQ(workspace.runState, rsNormal);
       return;
     }
     if (polls > 2) return;  // the read-back's events
@@ -334,7 +334,7 @@ TEST_F(EditorCycle, ANestedWaitStoppedByF7StopsTheOuterWaitToo) {
 
   EXPECT_EQ(polls, 1) << "the outer wait stopped at its next poll";
   EXPECT_EQ(afterNames(), (Strings{"a"})) << "only F7 read back";
-  EXPECT_EQ(ui.state, rsStopWait);
+  EXPECT_EQ(workspace.runState, rsStopWait);
   outer.stop(false);
   inner.stop(false);
   EXPECT_TRUE(waitUntilGone(outer.pid()));

@@ -26,10 +26,6 @@ void RecordingUserInterface::setBusyCursor(bool busy) { cursors.push_back(busy);
 
 bool RecordingUserInterface::option(Option which) const { return options[static_cast<std::size_t>(which)]; }
 
-int RecordingUserInterface::runState() const { return state; }
-
-void RecordingUserInterface::setRunState(int newState) { state = newState; }
-
 void RecordingUserInterface::setOption(Option which, bool on) { options[static_cast<std::size_t>(which)] = on; }
 
 const std::string& RecordingUserInterface::status() const {

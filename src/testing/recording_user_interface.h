@@ -13,8 +13,8 @@
 namespace tavisto {
 
 /// A window for tests: records every status text, question and cursor change in order,
-/// answers questions from a script (OK when the script is empty), and holds the options and
-/// the run-state word. onProcessEvents runs inside processEvents, to nest handlers.
+/// answers questions from a script (OK when the script is empty), and holds the options.
+/// onProcessEvents runs inside processEvents, to nest handlers.
 class RecordingUserInterface : public UserInterface {
  public:
   struct Question {
@@ -29,8 +29,6 @@ class RecordingUserInterface : public UserInterface {
   void showFailureReason(int row, std::string_view reason) override;
   void setBusyCursor(bool busy) override;
   bool option(Option which) const override;
-  int runState() const override;
-  void setRunState(int newState) override;
 
   void setOption(Option which, bool on);
   /// The last status text; empty when there was none.
@@ -42,7 +40,6 @@ class RecordingUserInterface : public UserInterface {
   std::vector<bool> cursors;
   std::map<int, std::string> failureReasons;  // by row, the latest told
   std::array<bool, kOptionCount> options{};
-  int state = rsNormal;
   int processEventsCalls = 0;
   std::function<void()> onProcessEvents;
 };

@@ -53,7 +53,7 @@ int main(int argc, char* argv[]) {
     entries.setCell(tavisto::FILE_NAME, row, names[row - 1][0]);
     entries.setCell(tavisto::FILE_NAME_AFTER, row, names[row - 1][1]);
   }
-  session.setStatusText("エディタからデータを受け取りました");
+  window.setStatusText("エディタからデータを受け取りました");
   QDeadlineTimer deadline(10000);
   while ((window.checkSummary()->text().isEmpty() || window.checkSummary()->text().contains("確認中")) &&
          !deadline.hasExpired()) {

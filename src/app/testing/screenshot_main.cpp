@@ -59,7 +59,7 @@ int main(int argc, char* argv[]) {
     entries.setCell(tavisto::EDIT_STATE, row, "");
     entries.setCell(tavisto::EDIT_STATE, row, rows[row - 1][3]);
   }
-  session.setStatusText("処理完了 総数=5  変換エラー=1  成功=3  変更無し=1");
+  window.setStatusText("処理完了 総数=5  変換エラー=1  成功=3  変更無し=1");
   for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
   window.grid()->clearSelection();
   window.grid()->setCurrentIndex({});

@@ -30,12 +30,12 @@ namespace tavisto {
 /// that does what the window's close handling does for the editor.
 class FakeEditorHost : public EditorHost {
  public:
-  explicit FakeEditorHost(RecordingUserInterface& ui) : m_ui(ui) {}
+  explicit FakeEditorHost(const Workspace& workspace) : m_workspace(workspace) {}
 
   std::string currentEditorPath() const override { return editorPath; }
   void updateEditorHistory() override { ++historyUpdates; }
   void closeMainWindow() override {
-    closeRunStates.push_back(m_ui.runState());
+    closeRunStates.push_back(m_workspace.runState);
     if (onClose) onClose();
   }
 
@@ -45,7 +45,7 @@ class FakeEditorHost : public EditorHost {
   std::function<void()> onClose;
 
  private:
-  RecordingUserInterface& m_ui;
+  const Workspace& m_workspace;
 };
 
 /// An editor script that stays until the test tells it to stop, then edits its file with
@@ -84,7 +84,7 @@ class EditorCycleFixture : public testing::Test {
       // A safety net: a test whose editor never ends must not hang.
       if (++m_polls > 600) {
         ADD_FAILURE() << "the wait went on too long";
-        ui.setRunState(rsStopWait);
+        workspace.runState = rsStopWait;
         return;
       }
       if (m_inPoll) {
@@ -99,7 +99,7 @@ class EditorCycleFixture : public testing::Test {
     };
     host.onClose = [this] {
       control.closeEditorWindow();
-      ui.setRunState(rsClosing);
+      workspace.runState = rsClosing;
     };
   }
   ~EditorCycleFixture() override {
@@ -165,7 +165,7 @@ class EditorCycleFixture : public testing::Test {
   RecordingUserInterface ui;
   RealFileSystem fileSystem;
   Workspace workspace{entries, ui, fileSystem, program.path()};
-  FakeEditorHost host{ui};
+  FakeEditorHost host{workspace};
   EditorControl control{workspace, host};
   DisplayVariable noDisplay{nullptr};
 

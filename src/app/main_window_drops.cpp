@@ -1,20 +1,15 @@
-// The main window's input: drops and what a second start hands over, the editor path, and the
-// close handling.
+// Paths that reach the main window: dropped anywhere on it, chosen in the add dialogs, or
+// handed over by a second start.
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QMimeData>
 #include <QTimer>
-#include <QUrl>
 
-#include "app/close_host.h"
-#include "app/editor_path_box.h"
 #include "app/file_uri.h"
 #include "app/main_window.h"
-#include "core/error.h"
 #include "platform/x11_windows.h"
 
 namespace tavisto {
@@ -40,13 +35,6 @@ std::vector<std::string> droppedPaths(const QMimeData* mime) {
 }
 
 }  // namespace
-
-void MainWindow::exitWith(int state) {
-  if (m_closeHost != nullptr) m_closeHost->setRunState(state);
-  close();
-}
-
-int MainWindow::runState() const { return m_closeHost != nullptr ? m_closeHost->runState() : rsNormal; }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
@@ -80,7 +68,7 @@ void MainWindow::dropOnceNoBoxIsOpen(std::vector<std::string> paths) {
   // No drop reaches the window while a modal box or dialog is open: the paths wait until it
   // has closed, so that the box's command never goes on with another list. None reaches a
   // window that has closed meanwhile.
-  if (m_closed) return;
+  if (isClosed()) return;
   if (QApplication::activeModalWidget() != nullptr) {
     QTimer::singleShot(kModalRetryMs, this,
                        [this, paths = std::move(paths)]() mutable { dropOnceNoBoxIsOpen(std::move(paths)); });
@@ -109,10 +97,6 @@ void MainWindow::bringToFront(const std::string& activationToken) {
   qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 
-std::string MainWindow::editorPath() const { return m_editorPath->path(); }
-
-void MainWindow::bringEditorPathToTop() { m_editorPath->bringPathToTop(); }
-
 void MainWindow::addPathsFromDialog(bool folder) {
   QFileDialog dialog(this, folder ? tr("フォルダを追加") : tr("ファイルを追加"));
   dialog.setObjectName(QStringLiteral("AddPathsDialog"));
@@ -123,44 +107,6 @@ void MainWindow::addPathsFromDialog(bool folder) {
   std::vector<std::string> paths;
   for (const QString& chosen : dialog.selectedFiles()) paths.push_back(QFile::encodeName(chosen).toStdString());
   if (!paths.empty()) emit pathsDropped(std::move(paths));
-}
-
-void MainWindow::closeWindow() {
-  // The automatic quit: an error of the close handling passes to the editing cycle.
-  m_closeErrorsPropagate = true;
-  m_closeError.clear();
-  close();
-  m_closeErrorsPropagate = false;
-  if (!m_closeError.empty()) throw Error(std::exchange(m_closeError, {}));
-}
-
-void MainWindow::closeEvent(QCloseEvent* event) {
-  commitCellEditor();
-  if (runState() == rsNormal) {
-    std::string failure;
-    try {
-      saveSettings();
-    } catch (const Error& error) {
-      failure = error.what();
-    } catch (const std::bad_alloc&) {
-      failure = outOfMemoryText();
-    }
-    if (!failure.empty()) {
-      event->ignore();
-      if (m_closeErrorsPropagate) {
-        m_closeError = std::move(failure);
-      } else {
-        m_boxes.showError(failure);
-      }
-      return;
-    }
-  }
-  if (m_closeHost != nullptr) {
-    m_closeHost->closeEditorWindow();
-    m_closeHost->setRunState(rsClosing);
-  }
-  m_closed = true;
-  event->accept();
 }
 
 }  // namespace tavisto

@@ -1,28 +1,25 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <array>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "app/session_view.h"
+#include "app/session_window.h"
 
 namespace tavisto {
 
-/// A window for a session under test: ticks and an editor path set by the test, texts and
-/// errors recorded, questions answered from a queue (OK when it is empty).
-class FakeSessionView : public SessionView {
+/// A window for a session under test: ticks and an editor path set by the test, texts,
+/// errors and failure reasons recorded, questions answered from a queue (OK when it is
+/// empty); its events are Qt's, handled at once.
+class FakeSessionWindow : public SessionWindow {
  public:
-  void showStatusText(std::string_view text) override { statuses.emplace_back(text); }
-  void showCheckSummary(std::string_view summary) override { checkSummary.assign(summary); }
-  bool isTicked(Option option) const override { return ticks[static_cast<std::size_t>(option)]; }
-  std::string editorPath() const override { return editor; }
-  void bringEditorPathToTop() override { ++historyUpdates; }
-  void closeWindow() override {
-    ++closes;
-    if (onClose) onClose();
-  }
+  // UserInterface
+  void setStatusText(std::string_view text) override { statuses.emplace_back(text); }
+  void processEvents() override { QCoreApplication::processEvents(); }
   bool askOkCancel(std::string_view text, std::string_view caption, DefaultAnswer) override {
     questions.push_back(std::string(caption) + "|" + std::string(text));
     if (answers.empty()) return true;
@@ -30,6 +27,20 @@ class FakeSessionView : public SessionView {
     answers.pop_front();
     return answer;
   }
+  void showFailureReason(int row, std::string_view reason) override { failureReasons[row] = reason; }
+  void setBusyCursor(bool) override {}
+  bool option(Option option) const override { return ticks[static_cast<std::size_t>(option)]; }
+
+  // EditorHost
+  std::string currentEditorPath() const override { return editor; }
+  void updateEditorHistory() override { ++historyUpdates; }
+  void closeMainWindow() override {
+    ++closes;
+    if (onClose) onClose();
+  }
+
+  // SessionWindow
+  void showCheckSummary(std::string_view summary) override { checkSummary.assign(summary); }
   void showError(std::string_view message) override { errors.emplace_back(message); }
   int chooseUndoRecord(const std::vector<UndoChoice>& choices) override {
     offeredUndoRecords = choices;
@@ -46,6 +57,7 @@ class FakeSessionView : public SessionView {
   std::vector<std::string> questions;
   std::deque<bool> answers;
   std::vector<std::string> errors;
+  std::map<int, std::string> failureReasons;  // by row, the latest told
   std::vector<UndoChoice> offeredUndoRecords;
   int undoChoice = -1;  // what chooseUndoRecord() answers
   int historyUpdates = 0;
