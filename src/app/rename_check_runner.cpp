@@ -44,6 +44,29 @@ void RenameCheckRunner::clear() {
   if (had) emit checked();
 }
 
+const RenameCheck* RenameCheckRunner::completeNow() {
+  m_timer.stop();
+  m_wanted = false;
+  if (m_workspace.entries.holdsNoEntry()) {
+    m_check.reset();
+    m_plan.reset();
+    m_probe.reset();
+    emit checked();
+    return nullptr;
+  }
+  if (m_check == nullptr) {
+    m_plan.emplace(m_workspace);
+    m_check = std::make_unique<RenameCheck>(*m_plan);
+  }
+  if (!m_check->isComplete()) {
+    if (m_probe == nullptr) m_probe = m_workspace.fs.openPathProbe();
+    m_check->completeOnDisk(*m_probe);
+  }
+  m_probe.reset();
+  emit checked();
+  return m_check.get();
+}
+
 void RenameCheckRunner::step() {
   if (m_busy() || m_workspace.stepsRunning > 0) {
     m_timer.start(kBusyRetryMs);

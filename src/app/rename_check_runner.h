@@ -30,6 +30,10 @@ class RenameCheckRunner : public QObject {
   void restart();
   /// Drops the check.
   void clear();
+  /// Brings the check up to the list as it is now, completes it with the disk at once and tells
+  /// of it (checked()); a complete check of the same list is kept as it is. Null when the list
+  /// holds no entry. The caller has the list's changes told first.
+  const RenameCheck* completeNow();
 
   /// Whether a check is wanted and not yet complete.
   bool isPending() const { return m_wanted; }

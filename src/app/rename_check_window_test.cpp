@@ -151,6 +151,43 @@ TEST_F(RenameCheckWindowTest, NoCheckOutlivesTheRunAutomaticOrByF5) {
   }
 }
 
+// A name typed into a cell and F5 pressed at once, from the open cell: the question, the
+// summary and the tints come from one check of the list with the typed name in it.
+TEST_F(RenameCheckWindowTest, TheQuestionAndTheSummaryCountOneCheckOfTheTypedList) {
+  const std::string editor = writeEditor("editor.sh", "exit 0");
+  start("[BasicSetting]\nEditorPath_Item0=\"" + editor + "\"\n");
+  folder.makeFolder("files");
+  for (const char* name : {"a", "b", "taken"}) folder.write(std::string("files/") + name, name);
+  session->runCommandLineCycle({folder / "files/a", folder / "files/b"});
+  ASSERT_TRUE(settleUntil([&] { return summary() == "変更予定=0 問題=0 変更無し=2"; })) << summary().toStdString();
+
+  QString summaryAsked;
+  QVariant tintAsked;
+  onQuestion = [&] {
+    summaryAsked = summary();
+    tintAsked = note(1, kNameAfter, Qt::BackgroundRole);
+  };
+  for (const auto& [typed, answer] : {std::pair{"taken", false}, std::pair{"free", true}}) {
+    SCOPED_TRACE(typed);
+    questions.clear();
+    answers = {answer};
+    ASSERT_TRUE(clickListCell(1, kNameAfter));
+    if (focusedCellEditor() == nullptr) press(Qt::Key_F2);
+    ASSERT_NE(focusedCellEditor(), nullptr) << "the focus is on " << focusName();
+    press(Qt::CTRL | Qt::Key_A);
+    QTest::keyClicks(QApplication::focusWidget(), typed);
+    press(Qt::Key_F5);
+    ASSERT_EQ(questions.size(), 1u);
+    const bool fails = std::string(typed) == "taken";
+    EXPECT_EQ(questions[0].contains("このうち 1 件は変更できません"), fails) << questions[0].toStdString();
+    EXPECT_EQ(summaryAsked.toStdString(), fails ? "変更予定=0 問題=1 変更無し=1" : "変更予定=1 問題=0 変更無し=1");
+    EXPECT_EQ(tintAsked.isValid(), fails);
+  }
+  EXPECT_EQ(folder.read("files/free"), "a");
+  ASSERT_TRUE(settleUntil([&] { return session->checkIsSettled(); }));
+  EXPECT_EQ(summary().toStdString(), "");
+}
+
 // A new window holds one blank row, which is no entry: F10 checks nothing there.
 TEST_F(RenameCheckWindowTest, AnEmptyWindowShowsNoCheck) {
   start();

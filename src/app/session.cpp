@@ -71,6 +71,13 @@ Session::Session(std::string programFolder, QObject* parent)
   }
   // The program's own files are never renamed, wherever they are listed.
   m_workspace.ownFiles = {executableFilePath(), settingsFilePath()};
+  // The rename run's question counts the rows of the check the window shows, made current
+  // first: the list's changes are told, and the check is completed and shown.
+  m_workspace.shownCheck = [this]() -> const RenameCheck* {
+    if (m_window == m_noWindow.get()) return nullptr;
+    if (m_model->refreshIsQueued()) m_model->refresh();
+    return m_checkRunner->completeNow();
+  };
   connect(m_model.get(), &EntryTableModel::pathsChanged, m_checkRunner.get(), &RenameCheckRunner::restart);
   connect(m_model.get(), &EntryTableModel::marksChanged, m_checkRunner.get(), &RenameCheckRunner::clear);
   connect(m_checkRunner.get(), &RenameCheckRunner::checked, this, &Session::showCheck);

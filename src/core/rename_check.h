@@ -41,6 +41,7 @@ class RenameCheck {
   /// Looks at the disk for every row left and completes the check.
   void completeOnDisk(PathProbe& probe);
   bool isComplete() const { return m_complete; }
+  const RenamePlan& plan() const { return m_plan; }
   /// Whether every moving row was looked at, so that the next lookOnDisk() classifies.
   bool hasLookedAtEverything() const { return m_looked == m_movers.size(); }
 

@@ -42,6 +42,11 @@ class RenamePlan {
   RowCheck action(int row) const;
   /// Whether the run orders its moves so that chains and cycles succeed (with temporary names).
   bool orderSafe() const { return m_orderSafe; }
+  /// Whether the other plan reads the same list with the same options, so that a check of one
+  /// is a check of the other while the list stays as it is.
+  bool readsAs(const RenamePlan& other) const {
+    return &m_entries == &other.m_entries && m_foldersEdited == other.m_foldersEdited && m_orderSafe == other.m_orderSafe;
+  }
 
  private:
   const Workspace& m_workspace;

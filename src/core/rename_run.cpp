@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -32,11 +33,8 @@ constexpr std::string_view kTemporaryStart = ".~tavisto-";
 constexpr int kTemporaryTries = 100;
 
 // The confirmation's text: with rows that will fail, a second paragraph counts them.
-std::string confirmation(Workspace& workspace, const RenamePlan& plan) {
+std::string confirmation(const RenameCheck& check) {
   std::string text = translate("RenameRun", "ファイル名を一括更新します。よろしいですか?");
-  RenameCheck check(plan);
-  const std::unique_ptr<PathProbe> probe = workspace.fs.openPathProbe();
-  check.completeOnDisk(*probe);
   const RenameCheck::Counts& counts = check.counts();
   if (counts.problems == 0) return text;
   const auto group = [&](ProblemGroup which) { return counts.groups[static_cast<std::size_t>(which)]; };
@@ -45,6 +43,20 @@ std::string confirmation(Workspace& workspace, const RenamePlan& plan) {
                    {counts.problems, group(ProblemGroup::Exists), group(ProblemGroup::Duplicate),
                     group(ProblemGroup::Order), group(ProblemGroup::Other)});
   return text;
+}
+
+// Asks whether to run, counting the rows that the check the window shows expects to fail;
+// where it shows none of this plan, a check made now counts them.
+bool confirmed(Workspace& workspace, const RenamePlan& plan) {
+  const RenameCheck* shown = workspace.shownCheck ? workspace.shownCheck() : nullptr;
+  std::optional<RenameCheck> own;
+  if (shown == nullptr || !shown->isComplete() || !shown->plan().readsAs(plan)) {
+    own.emplace(plan);
+    const std::unique_ptr<PathProbe> probe = workspace.fs.openPathProbe();
+    own->completeOnDisk(*probe);
+    shown = &*own;
+  }
+  return workspace.ui.get().askOkCancel(confirmation(*shown), translate("RenameRun", "ファイル名更新確認"), DefaultAnswer::Ok);
 }
 
 // Whether path lies inside folder (given without its trailing '/').
@@ -324,8 +336,7 @@ std::string failedRenameMark() { return translate("RenameRun", "×変更失敗")
 int ExecuteRename(Workspace& workspace) {
   UserInterface& ui = workspace.ui;
   const RenamePlan plan(workspace);
-  if (!ui.option(Option::ConfigConfilmNameEdit) &&
-      !ui.askOkCancel(confirmation(workspace, plan), translate("RenameRun", "ファイル名更新確認"), DefaultAnswer::Ok)) {
+  if (!ui.option(Option::ConfigConfilmNameEdit) && !confirmed(workspace, plan)) {
     ui.setStatusText(translate("RenameRun", "処理中断 ( ファイル名更新確認に対する、ユーザによる中断 )"));
     return 0;
   }

@@ -10,6 +10,7 @@
 namespace tavisto {
 
 class EntryList;
+class RenameCheck;
 class FileSystem;
 class UserInterface;
 
@@ -34,6 +35,10 @@ struct Workspace {
   /// The run-state word (rsNormal, rsNoSave, rsStopWait, rsClosing): read by the editor wait,
   /// which a word above rsNoSave stops, and by the window's close handling.
   int runState = rsNormal;
+  /// The check that the window shows, brought up to the list as it is now and completed with
+  /// the disk (null when the window keeps none, or without this function): the rename run's
+  /// question counts its rows, so that the question and the window say the same.
+  std::function<const RenameCheck*()> shownCheck{};
 
   // The names of the program's files in the program folder.
   static constexpr std::string_view kEditFile = "~tmp.txt";

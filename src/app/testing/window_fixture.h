@@ -60,6 +60,7 @@ class WindowFixture {
     }
     window->setBoxes({[this](const QString& text, const QString& caption, DefaultAnswer) {
                         questions.push_back(caption + "|" + text);
+                        if (onQuestion) onQuestion();
                         if (answers.empty()) return true;
                         bool answer = answers.front();
                         answers.erase(answers.begin());
@@ -245,6 +246,7 @@ class WindowFixture {
   std::unique_ptr<QAbstractItemModelTester> modelTester;
   std::vector<QString> questions;
   std::vector<bool> answers;
+  std::function<void()> onQuestion;  // runs as each recorded question is asked, before its answer
   std::vector<std::string> errors;
   bool realBoxes = false;  // the window's own boxes, answered with keys, in place of the recording ones
 };
