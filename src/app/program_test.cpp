@@ -291,6 +291,71 @@ TEST_F(ProgramTest, StartedOnItsOwnFolderItMovesNoneOfItsOwnFiles) {
   EXPECT_FALSE(std::filesystem::is_empty(folder / "undo"));
 }
 
+// Started on its own folder by another name (a link to it, or ".." from a folder inside it),
+// the program knows its own files by what they are, not by how the path spells them: it moves
+// none of them, and the record it writes stays whole beside the one it keeps.
+TEST_F(ProgramTest, StartedOnItsOwnFolderByAnotherNameItMovesNoneOfItsOwnFiles) {
+  TempFolder outside;
+  ASSERT_EQ(::symlink(folder.path().c_str(), (outside / "link").c_str()), 0);
+  struct Case {
+    const char* name;
+    QString argument;
+    std::string workingFolder;
+    std::string spelled;  // the program folder as the record spells it
+  };
+  const Case cases[] = {
+      {"a link to it", QString::fromStdString(outside / "link"), "", outside / "link/"},
+      {".. from a folder inside it", "..", "inside", folder / "inside/../"},
+  };
+  const std::vector<std::string> own = {"tavisto", "tavisto.ini", "~tmp.txt", "~tmp_old.txt", "~tmp_new.txt", "undo",
+                                        ".tavisto.lock"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeSettings(writeEditor(kAppendX), "AfterQuitJustChange=1\nExRunQuit=1\nConfilmNameEdit=1\nInDirectory=1\n");
+    folder.write("~tmp_old.txt", "/earlier/old\r\n");
+    folder.write("~tmp_new.txt", "/earlier/new\r\n");
+    folder.makeFolder("inside");
+    folder.write("mine", "m");
+    auto program = start({c.argument}, "offscreen", c.workingFolder);
+    ASSERT_TRUE(endsWithStatus(*program, 0));
+    EXPECT_EQ(folder.read("mine_x"), "m");
+    for (const std::string& name : own) {
+      EXPECT_TRUE(folder.exists(name)) << name;
+      EXPECT_FALSE(folder.exists(name + "_x")) << name;
+    }
+    // The record holds the moves that were made, a whole line on each side for each, every
+    // new name one that is there; the record it replaced is kept.
+    const std::string olds = folder.read("~tmp_old.txt");
+    const std::string news = folder.read("~tmp_new.txt");
+    EXPECT_NE(olds.find(c.spelled + "mine\r\n"), std::string::npos) << olds;
+    EXPECT_NE(news.find(c.spelled + "mine_x\r\n"), std::string::npos) << news;
+    EXPECT_EQ(std::count(olds.begin(), olds.end(), '\n'), std::count(news.begin(), news.end(), '\n')) << olds << news;
+    for (std::size_t start = 0, end = news.find("\r\n"); end != std::string::npos;
+         start = end + 2, end = news.find("\r\n", start)) {
+      const std::string path = news.substr(start, end - start);
+      EXPECT_TRUE(folder.exists(path.substr(path.rfind('/') + 1))) << path;
+    }
+    for (const std::string& name : own) {
+      EXPECT_EQ(olds.find("/" + name + "\r"), std::string::npos) << name << " was journalled";
+    }
+    bool keptTheEarlierRecord = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "undo")) {
+      const std::string kept = folder.read("undo/" + entry.path().filename().string());
+      keptTheEarlierRecord = keptTheEarlierRecord || kept == "/earlier/old\r\n";
+    }
+    EXPECT_TRUE(keptTheEarlierRecord);
+    // The next case starts from a folder of the program's files alone.
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name != "tavisto" && name != "runtime" && name != "runtime_x") std::filesystem::remove_all(entry.path());
+    }
+    if (folder.exists("runtime_x")) {
+      std::filesystem::remove_all(folder / "runtime");
+      std::filesystem::rename(folder / "runtime_x", folder / "runtime");
+    }
+  }
+}
+
 TEST_F(ProgramTest, ArgumentsThatLookLikeOptionsAreFiles) {
   writeSettings(writeEditor(kAppendX), "AfterQuitJustChange=1\nExRunQuit=1\nConfilmNameEdit=1\n");
   folder.write("--help", "h");

@@ -44,10 +44,12 @@ bool RenameCheck::lookOnDisk(PathProbe& probe, int rows) {
     indexByIdentity();
     classify();
     m_facts = {};
+    m_ownPlaces.reset();
     m_complete = true;
     return true;
   }
   m_facts.resize(m_movers.size());
+  if (!m_ownPlaces) m_ownPlaces.emplace(m_plan.workspace());
   const std::size_t end = std::min(m_movers.size(), m_looked + static_cast<std::size_t>(std::max(rows, 1)));
   for (; m_looked < end; ++m_looked) {
     const int row = m_movers[m_looked];
@@ -55,6 +57,7 @@ bool RenameCheck::lookOnDisk(PathProbe& probe, int rows) {
     const SplitPath to = m_plan.newPath(row);
     m_facts[m_looked].source = probe.look(from.folder, from.name);
     m_facts[m_looked].target = probe.look(to.folder, to.name);
+    m_facts[m_looked].own = m_ownPlaces->kindOf(from, to);
   }
   return false;
 }
@@ -172,6 +175,7 @@ void RenameCheck::classify() {
 
 RowCheck RenameCheck::diskKind(std::size_t mover, RowCheck kind) const {
   if (m_facts.empty()) return kind;
+  if (m_facts[mover].own != RowCheck::Rename) return m_facts[mover].own;
   if (m_facts[mover].source.state != State::Present) return RowCheck::SourceMissing;
   if (m_facts[mover].target.state == State::FolderMissing) return RowCheck::TargetFolderMissing;
   return kind;
@@ -193,7 +197,9 @@ void RenameCheck::classifyInRowOrder() {
     const int sameSource = m_sameSource[at(row)];
     const int holder = m_holder[at(row)];
     RowCheck kind = RowCheck::Rename;
-    if (lookedOnDisk && m_facts[i].source.state != State::Present) {
+    if (lookedOnDisk && m_facts[i].own != RowCheck::Rename) {
+      kind = m_facts[i].own;
+    } else if (lookedOnDisk && m_facts[i].source.state != State::Present) {
       kind = RowCheck::SourceMissing;
     } else if (sameSource != row && moves[at(sameSource)]) {
       kind = RowCheck::SourceMovedEarlier;

@@ -249,6 +249,10 @@ Settings file: %4</translation>
         <translation>This is one of Tavisto&apos;s own files</translation>
     </message>
     <message>
+        <source>Tavistoのプログラムフォルダか、それを含むフォルダです</source>
+        <translation>This is Tavisto&apos;s program folder or a folder that holds it</translation>
+    </message>
+    <message>
         <source>Undoファイルに記録できない文字があります</source>
         <translation>The path contains characters that the undo files cannot record</translation>
     </message>

@@ -17,9 +17,7 @@ class FolderProbe : public PathProbe {
   FolderProbe() = default;
   FolderProbe(const FolderProbe&) = delete;
   FolderProbe& operator=(const FolderProbe&) = delete;
-  ~FolderProbe() override {
-    for (Folder& folder : m_folders) closeFolder(folder);
-  }
+  ~FolderProbe() override { forget(); }
 
   PathFacts look(std::string_view folderPath, std::string_view name) override {
     const Folder& folder = opened(folderPath);
@@ -38,13 +36,53 @@ class FolderProbe : public PathProbe {
     return facts;
   }
 
+  PathFacts lookAtFolder(std::string_view folderPath) override {
+    for (const Folder& folder : m_folders) {
+      if (folder.used && folder.path == folderPath) return folderFacts(folder);
+    }
+    // A folder that is not open is looked at by its path, without opening it.
+    if (!m_looked.used || m_looked.path != folderPath) {
+      m_looked.used = true;
+      m_looked.path.assign(folderPath);
+      m_looked.facts = PathFacts{};
+      m_looked.facts.state = PathFacts::State::FolderMissing;
+      struct stat info;
+      if (::stat(m_looked.path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        m_looked.facts.state = PathFacts::State::Present;
+        m_looked.facts.device = info.st_dev;
+        m_looked.facts.inode = info.st_ino;
+        m_looked.facts.folderDevice = info.st_dev;
+      }
+    }
+    return m_looked.facts;
+  }
+
+  void forget() override {
+    for (Folder& folder : m_folders) closeFolder(folder);
+    m_looked = Looked{};
+  }
+
  private:
   struct Folder {
     std::string path;
     int fd = -1;
     unsigned long long device = 0;
+    unsigned long long inode = 0;
     bool used = false;
   };
+
+  static PathFacts folderFacts(const Folder& folder) {
+    PathFacts facts;
+    if (folder.fd < 0) {
+      facts.state = PathFacts::State::FolderMissing;
+      return facts;
+    }
+    facts.state = PathFacts::State::Present;
+    facts.device = folder.device;
+    facts.inode = folder.inode;
+    facts.folderDevice = folder.device;
+    return facts;
+  }
 
   static void closeFolder(Folder& folder) {
     if (folder.fd >= 0) ::close(folder.fd);
@@ -68,6 +106,7 @@ class FolderProbe : public PathProbe {
     struct stat info;
     if (folder.fd >= 0 && ::fstat(folder.fd, &info) == 0) {
       folder.device = info.st_dev;
+      folder.inode = info.st_ino;
     } else if (folder.fd >= 0) {
       ::close(folder.fd);
       folder.fd = -1;
@@ -77,6 +116,12 @@ class FolderProbe : public PathProbe {
 
   std::array<Folder, 2> m_folders{};
   std::size_t m_latest = 0;
+  // The last folder looked at alone that was not open.
+  struct Looked {
+    std::string path;
+    PathFacts facts;
+    bool used = false;
+  } m_looked;
   std::string m_name;
 };
 
