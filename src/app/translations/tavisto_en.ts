@@ -159,6 +159,10 @@ Settings file: %4</translation>
         <translation>Cannot lock the program folder %1 (%2)</translation>
     </message>
     <message>
+        <source>ウィンドウを表示できないため、質問に答えられずに終了しました</source>
+        <translation>No window can be shown, so a question went unanswered: the program ends</translation>
+    </message>
+    <message>
         <source>プログラムフォルダ %1 は別の Tavisto が使用中です</source>
         <translation>Another copy of Tavisto is using the program folder %1</translation>
     </message>
