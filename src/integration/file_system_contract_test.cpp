@@ -262,6 +262,9 @@ TEST_P(FileSystemContractTest, LinksAndDotPartsLeadWhereTheSystemGoes) {
   EXPECT_NE(identity(probe->look(path("dir/sub/"), "up")), dir);
   EXPECT_EQ(probe->lookAtFolder(path("dir/a/")).state, PathFacts::State::FolderMissing);
   EXPECT_EQ(probe->lookAtFolder(path("missing/")).state, PathFacts::State::FolderMissing);
+  EXPECT_EQ(probe->lookAtFolder(path("missing/../dir/")).state, PathFacts::State::FolderMissing);
+  EXPECT_EQ(probe->look(path("dir/a/../"), "a").state, PathFacts::State::FolderMissing);
+  EXPECT_EQ(probe->look(path("missing/"), "..").state, PathFacts::State::FolderMissing);
   EXPECT_TRUE(fs().isDirectory(path("link")));
   EXPECT_EQ(names("link"), (std::set<std::string>{"a", "sub"}));
   EXPECT_EQ(read("dir/sub/up/a"), "a");

@@ -184,7 +184,7 @@ void MemoryFileSystem::addLink(const std::string& path, const std::string& targe
 }
 
 std::string MemoryFileSystem::physical(const std::string& path, bool followLast) const {
-  std::string plain = normal(path);
+  const std::string plain = normal(path);
   if (m_links == 0 && !hasDotPart(plain)) return plain;
   bool absolute = plain.starts_with('/');
   std::vector<std::string> done;
@@ -201,9 +201,10 @@ std::string MemoryFileSystem::physical(const std::string& path, bool followLast)
   while (!rest.empty()) {
     std::string part = std::move(rest.front());
     rest.pop_front();
-    if (part == ".") continue;
-    if (part == "..") {
-      if (!done.empty()) done.pop_back();
+    if (part == "." || part == "..") {
+      // As on the disk, the way goes on only from a folder that is there.
+      if (!isFolder(joined())) return plain;
+      if (part == ".." && !done.empty()) done.pop_back();
       continue;
     }
     done.push_back(std::move(part));

@@ -109,7 +109,8 @@ class MemoryFileSystem : public FileSystem {
   };
 
   /// The normal path that the path leads to through its "." and ".." parts and the links
-  /// among its folders (and the one at its end when followLast is set).
+  /// among its folders (and the one at its end when followLast is set); a path whose way
+  /// passes a folder that is not there comes back as it is, naming nothing.
   std::string physical(const std::string& path, bool followLast) const;
   /// The node at the path, or null; the root and the current folder are folders.
   const Node* find(const std::string& path) const;
