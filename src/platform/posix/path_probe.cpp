@@ -40,26 +40,30 @@ class FolderProbe : public PathProbe {
     for (const Folder& folder : m_folders) {
       if (folder.used && folder.path == folderPath) return folderFacts(folder);
     }
-    // A folder that is not open is looked at by its path, without opening it.
-    if (!m_looked.used || m_looked.path != folderPath) {
-      m_looked.used = true;
-      m_looked.path.assign(folderPath);
-      m_looked.facts = PathFacts{};
-      m_looked.facts.state = PathFacts::State::FolderMissing;
-      struct stat info;
-      if (::stat(m_looked.path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        m_looked.facts.state = PathFacts::State::Present;
-        m_looked.facts.device = info.st_dev;
-        m_looked.facts.inode = info.st_ino;
-        m_looked.facts.folderDevice = info.st_dev;
-      }
+    // A folder that is not open is looked at by its path, without opening it; the last two
+    // looked at so are kept.
+    for (const Looked& looked : m_looked) {
+      if (looked.used && looked.path == folderPath) return looked.facts;
     }
-    return m_looked.facts;
+    m_latestLooked = 1 - m_latestLooked;
+    Looked& looked = m_looked[m_latestLooked];
+    looked.used = true;
+    looked.path.assign(folderPath);
+    looked.facts = PathFacts{};
+    looked.facts.state = PathFacts::State::FolderMissing;
+    struct stat info;
+    if (::stat(looked.path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      looked.facts.state = PathFacts::State::Present;
+      looked.facts.device = info.st_dev;
+      looked.facts.inode = info.st_ino;
+      looked.facts.folderDevice = info.st_dev;
+    }
+    return looked.facts;
   }
 
   void forget() override {
     for (Folder& folder : m_folders) closeFolder(folder);
-    m_looked = Looked{};
+    m_looked = {};
   }
 
  private:
@@ -116,12 +120,14 @@ class FolderProbe : public PathProbe {
 
   std::array<Folder, 2> m_folders{};
   std::size_t m_latest = 0;
-  // The last folder looked at alone that was not open.
+  // A folder looked at alone that was not open.
   struct Looked {
     std::string path;
     PathFacts facts;
     bool used = false;
-  } m_looked;
+  };
+  std::array<Looked, 2> m_looked{};
+  std::size_t m_latestLooked = 0;
   std::string m_name;
 };
 
