@@ -179,6 +179,41 @@ void checkLoaded(const EntryList& entries, const Moves& moves) {
   }
 }
 
+// The absolute path with its "." and ".." parts taken as the disk takes them, each from a
+// folder that is there; empty when the way passes one that is not.
+std::string resolved(MemoryFileSystem& fs, const std::string& path) {
+  std::vector<std::string> parts;
+  const auto joined = [&parts] {
+    std::string folder;
+    for (const std::string& part : parts) folder += "/" + part;
+    return folder.empty() ? std::string("/") : folder;
+  };
+  for (std::size_t start = 1; start <= path.size();) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    if (part == "." || part == "..") {
+      if (!fs.isDirectory(joined())) return {};
+      if (part == ".." && !parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  return joined();
+}
+
+// Whether the run refuses the path as the program's own: one of its files, by its text or by
+// the path it leads to, or the program folder or a folder above it.
+bool isOwnPlace(MemoryFileSystem& fs, const Workspace& workspace, const std::string& path) {
+  if (workspace.isOwnFile(path)) return true;
+  if (!path.starts_with('/')) return false;
+  const std::string place = resolved(fs, path);
+  if (place.empty()) return false;
+  return kProgramFolder.starts_with(place == "/" ? place : place + "/") || workspace.isOwnFile(place);
+}
+
 // The run moves exactly the entries whose paths differ, marks every row, and its journal
 // reads back as exactly the moves it made.
 std::vector<MemoryFileSystem::Move> checkRun(Workspace& workspace, MoveRecordingFileSystem& fs, bool withFolders) {
@@ -192,7 +227,7 @@ std::vector<MemoryFileSystem::Move> checkRun(Workspace& workspace, MoveRecording
     if (move.from == move.to) {
       expectedMarks.push_back(kUnchanged);
     } else if (!refusedNewPath(move.to, entries.cell(FILE_NAME_AFTER, row), withFolders) && fitsOnOneLine(move.from) &&
-               fitsOnOneLine(move.to) && !workspace.isOwnFile(move.from) && !workspace.isOwnFile(move.to) &&
+               fitsOnOneLine(move.to) && !isOwnPlace(fs, workspace, move.from) && !isOwnPlace(fs, workspace, move.to) &&
                !fs.refuses(move)) {
       expectedMarks.push_back(kDone);
       expectedMoves.push_back(std::move(move));

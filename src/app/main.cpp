@@ -67,6 +67,12 @@ int run(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("Tavisto"));
   // The user's language, as the locale's settings (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) give it.
   tavisto::installTranslations(application, QLocale::system());
+  // On a platform that shows nothing (offscreen, minimal) nobody sees the window: the start
+  // ends once its own cycle is over, and later starts are never handed to it. It gives up the
+  // single-instance guard, so that they take their own way (and find the program folder in use
+  // while this start runs).
+  const bool unseen = !tavisto::modalBoxesCanBeAnswered();
+  if (unseen) guard.release();
   // Another copy that could not be handed the paths (another login's, or one whose
   // single-instance guard could not be had either) uses the program folder: nothing is touched.
   if (folderLock == tavisto::InstanceLock::Result::HeldElsewhere) {
@@ -89,7 +95,7 @@ int run(int argc, char* argv[]) {
   // Later starts hand their paths over from now on, also while the command-line cycle runs;
   // where the socket cannot be made they end as they would without it.
   tavisto::InstanceChannel channel;
-  if (instanceLock == tavisto::InstanceLock::Result::Acquired) channel.listen(guard.folder());
+  if (instanceLock == tavisto::InstanceLock::Result::Acquired && !unseen) channel.listen(guard.folder());
   tavisto::InstanceListener listener(channel, [&window] { return !window.isClosed(); });
   QObject::connect(&listener, &tavisto::InstanceListener::handedOver, &window, &tavisto::MainWindow::takeHandOver);
   if (!paths.empty()) {
@@ -98,8 +104,17 @@ int run(int argc, char* argv[]) {
     }
   }
   // A window closed during the cycle (by the user or the automatic quit) ends the program.
-  if (window.isClosed()) return 0;
-  return application.exec();
+  if (!unseen) return window.isClosed() ? 0 : application.exec();
+  // Unseen, nothing more can happen: the window closes as at the user's close (which saves the
+  // settings), and a question answered Cancel for want of a box ends the start with status 1.
+  if (!window.isClosed()) window.close();
+  if (tavisto::aQuestionWentUnanswered()) {
+    const std::string text =
+        QCoreApplication::translate("Program", "ウィンドウを表示できないため、質問に答えられずに終了しました").toStdString();
+    std::fprintf(stderr, "tavisto: %s\n", text.c_str());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace

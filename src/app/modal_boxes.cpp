@@ -8,6 +8,7 @@ namespace tavisto {
 
 namespace {
 bool g_showOnEveryPlatform = false;
+bool g_questionWentUnanswered = false;
 }  // namespace
 
 bool modalBoxesCanBeAnswered() {
@@ -18,10 +19,13 @@ bool modalBoxesCanBeAnswered() {
 
 void showModalBoxesOnEveryPlatform(bool on) { g_showOnEveryPlatform = on; }
 
+bool aQuestionWentUnanswered() { return g_questionWentUnanswered; }
+
 bool askOkCancelBox(QWidget* parent, const QString& text, const QString& caption, DefaultAnswer preselected) {
   if (!modalBoxesCanBeAnswered()) {
     std::fprintf(stderr, "tavisto: %s: %s (no box can be shown here: answered Cancel)\n",
                  caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+    g_questionWentUnanswered = true;
     return false;
   }
   QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok | QMessageBox::Cancel, parent);

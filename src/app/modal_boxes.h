@@ -21,4 +21,7 @@ void showModalBoxesOnEveryPlatform(bool on);
 /// the caption and the question to standard error and answers Cancel.
 bool askOkCancelBox(QWidget* parent, const QString& text, const QString& caption, DefaultAnswer preselected);
 
+/// Whether a question was answered Cancel because no box could be shown.
+bool aQuestionWentUnanswered();
+
 }  // namespace tavisto

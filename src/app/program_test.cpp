@@ -192,9 +192,15 @@ class ProgramTest : public ::testing::Test {
     return sender.readAllStandardOutput().trimmed().toStdString();
   }
 
+  /// Whether the X server that ./test starts is there; a copy that must stay up (to take
+  /// later starts' paths) runs on it, as a copy that nobody sees ends after its own cycle.
+  static bool haveTestDisplay() { return !qgetenv("TAVISTO_TEST_DISPLAY").isEmpty(); }
+
   TempFolder folder;
   QProcessEnvironment extraEnvironment;  // set for the programs started after
 };
+
+constexpr const char* kNeedsTheTestDisplay = "needs the X server that ./test starts (TAVISTO_TEST_DISPLAY)";
 
 const char* kAppendX = "sed -i 's/\\r$/_x\\r/' \"$1\"";
 
@@ -291,6 +297,73 @@ TEST_F(ProgramTest, StartedOnItsOwnFolderItMovesNoneOfItsOwnFiles) {
   EXPECT_FALSE(std::filesystem::is_empty(folder / "undo"));
 }
 
+// Started on its own folder by another name (a link to it, or ".." from a folder inside it),
+// the program knows its own files by what they are, not by how the path spells them: it moves
+// none of them, and the record it writes stays whole beside the one it keeps.
+TEST_F(ProgramTest, StartedOnItsOwnFolderByAnotherNameItMovesNoneOfItsOwnFiles) {
+  TempFolder outside;
+  ASSERT_EQ(::symlink(folder.path().c_str(), (outside / "link").c_str()), 0);
+  struct Case {
+    const char* name;
+    QString argument;
+    std::string workingFolder;
+    std::string spelled;  // the program folder as the record spells it
+  };
+  const Case cases[] = {
+      {"a link to it", QString::fromStdString(outside / "link"), "", outside / "link/"},
+      // The folder is named to be listed after "mine": a folder moved before the rows whose
+      // paths go through it (its "..") leaves them unreachable, whoever owns them.
+      {".. from a folder inside it", "..", "work", folder / "work/../"},
+  };
+  const std::vector<std::string> own = {"tavisto", "tavisto.ini", "~tmp.txt", "~tmp_old.txt", "~tmp_new.txt", "undo",
+                                        ".tavisto.lock"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeSettings(writeEditor(kAppendX), "AfterQuitJustChange=1\nExRunQuit=1\nConfilmNameEdit=1\nInDirectory=1\n");
+    folder.write("~tmp_old.txt", "/earlier/old\r\n");
+    folder.write("~tmp_new.txt", "/earlier/new\r\n");
+    folder.makeFolder("work");
+    folder.write("mine", "m");
+    auto program = start({c.argument}, "offscreen", c.workingFolder);
+    ASSERT_TRUE(endsWithStatus(*program, 0));
+    EXPECT_EQ(folder.read("mine_x"), "m");
+    for (const std::string& name : own) {
+      EXPECT_TRUE(folder.exists(name)) << name;
+      EXPECT_FALSE(folder.exists(name + "_x")) << name;
+    }
+    // The record holds the moves that were made, a whole line on each side for each, every
+    // new name one that is there; the record it replaced is kept.
+    const std::string olds = folder.read("~tmp_old.txt");
+    const std::string news = folder.read("~tmp_new.txt");
+    EXPECT_NE(olds.find(c.spelled + "mine\r\n"), std::string::npos) << olds;
+    EXPECT_NE(news.find(c.spelled + "mine_x\r\n"), std::string::npos) << news;
+    EXPECT_EQ(std::count(olds.begin(), olds.end(), '\n'), std::count(news.begin(), news.end(), '\n')) << olds << news;
+    for (std::size_t start = 0, end = news.find("\r\n"); end != std::string::npos;
+         start = end + 2, end = news.find("\r\n", start)) {
+      const std::string path = news.substr(start, end - start);
+      EXPECT_TRUE(folder.exists(path.substr(path.rfind('/') + 1))) << path;
+    }
+    for (const std::string& name : own) {
+      EXPECT_EQ(olds.find("/" + name + "\r"), std::string::npos) << name << " was journalled";
+    }
+    bool keptTheEarlierRecord = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "undo")) {
+      const std::string kept = folder.read("undo/" + entry.path().filename().string());
+      keptTheEarlierRecord = keptTheEarlierRecord || kept == "/earlier/old\r\n";
+    }
+    EXPECT_TRUE(keptTheEarlierRecord);
+    // The next case starts from a folder of the program's files alone.
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name != "tavisto" && name != "runtime" && name != "runtime_x") std::filesystem::remove_all(entry.path());
+    }
+    if (folder.exists("runtime_x")) {
+      std::filesystem::remove_all(folder / "runtime");
+      std::filesystem::rename(folder / "runtime_x", folder / "runtime");
+    }
+  }
+}
+
 TEST_F(ProgramTest, ArgumentsThatLookLikeOptionsAreFiles) {
   writeSettings(writeEditor(kAppendX), "AfterQuitJustChange=1\nExRunQuit=1\nConfilmNameEdit=1\n");
   folder.write("--help", "h");
@@ -366,9 +439,10 @@ TEST_F(ProgramTest, AnEditorThatCannotStartEndsTheStartWithStatusOne) {
 }
 
 TEST_F(ProgramTest, ASecondCopyHandsItsPathsToTheFirstAsADropAndEnds) {
+  if (!haveTestDisplay()) GTEST_SKIP() << kNeedsTheTestDisplay;
   // The editor notes every edit file it is started on.
   writeSettings(writeEditor(std::string("cat \"$1\" >>seen.txt\n") + kAppendX), "AfterQuitJustChange=1\nConfilmNameEdit=1\n");
-  auto first = start({});
+  auto first = start({}, "xcb");
   ASSERT_TRUE(waitForListener(*first)) << first->readAllStandardError().toStdString();
   folder.write("files/a", "a");
   folder.write("files/b b", "b");
@@ -401,12 +475,13 @@ TEST_F(ProgramTest, ASecondCopyHandsItsPathsToTheFirstAsADropAndEnds) {
 // The start's own editing cycle handles window events while it waits for the editor: paths
 // handed over meanwhile are taken as a drop then is.
 TEST_F(ProgramTest, PathsHandedOverWhileTheStartsOwnCycleWaitsAreNotLost) {
+  if (!haveTestDisplay()) GTEST_SKIP() << kNeedsTheTestDisplay;
   // The editor waits for the test's release, and ends once the test's folder is gone where a
   // failed test never writes one.
   writeSettings(writeEditor("cat \"$1\" >>seen.txt\nwhile [ ! -e release ] && [ -e \"$1\" ]; do sleep 0.05; done"), "");
   folder.write("files/a", "a");
   folder.write("files/b", "b");
-  auto first = start({QString::fromStdString(folder / "files/a")});
+  auto first = start({QString::fromStdString(folder / "files/a")}, "xcb");
   for (QDeadlineTimer deadline(10000); folder.read("seen.txt").empty() && !deadline.hasExpired();) QThread::msleep(50);
   ASSERT_EQ(folder.read("seen.txt"), "a\r\n") << first->readAllStandardError().toStdString();
   ASSERT_TRUE(waitForListener(*first));
@@ -448,8 +523,9 @@ TEST_F(ProgramTest, OnWaylandTheLaunchersTokenGoesToTheWindowAndNoFurther) {
 }
 
 TEST_F(ProgramTest, BadInputOnTheSocketIsDroppedAndLeavesTheFirstCopyListening) {
+  if (!haveTestDisplay()) GTEST_SKIP() << kNeedsTheTestDisplay;
   writeSettings(writeEditor(kAppendX), "AfterQuitJustChange=1\nConfilmNameEdit=1\n");
-  auto first = start({});
+  auto first = start({}, "xcb");
   ASSERT_TRUE(waitForListener(*first)) << first->readAllStandardError().toStdString();
   folder.write("files/a", "a");
   const std::string good = *encodeHandOver({"", {folder / "files/a"}});
@@ -486,6 +562,7 @@ TEST_F(ProgramTest, BadInputOnTheSocketIsDroppedAndLeavesTheFirstCopyListening) 
 }
 
 TEST_F(ProgramTest, TwoCopiesNeverShareAProgramFolderWhateverTheirRuntimeFolders) {
+  if (!haveTestDisplay()) GTEST_SKIP() << kNeedsTheTestDisplay;
   struct Case {
     const char* name;
     std::function<void()> before;        // before the first copy
@@ -525,7 +602,7 @@ TEST_F(ProgramTest, TwoCopiesNeverShareAProgramFolderWhateverTheirRuntimeFolders
     SCOPED_TRACE(c.name);
     extraEnvironment = QProcessEnvironment();
     c.before();
-    auto first = start({});
+    auto first = start({}, "xcb");
     ASSERT_TRUE(waitForGuards(*first)) << first->readAllStandardError().toStdString();
     // Paths handed over before the first copy listens would be dropped.
     if (c.handsOver) {
@@ -680,7 +757,10 @@ TEST_F(ProgramTest, TheProgramSpeaksTheLanguageOfTheLocale) {
   }
 }
 
-// The questions of a cycle take Cancel where no box can be shown, and say what they asked.
+// The questions of a cycle take Cancel where no box can be shown, and say what they asked. A
+// start that nobody sees ends once its cycle is over, with status 1 for the question it could
+// not put to anyone, and renames nothing; a later start is not handed to it but runs its own
+// cycle.
 TEST_F(ProgramTest, OnAPlatformThatShowsNothingAQuestionSaysWhatItAskedAndTakesCancel) {
   struct Case {
     const char* name;
@@ -692,31 +772,78 @@ TEST_F(ProgramTest, OnAPlatformThatShowsNothingAQuestionSaysWhatItAskedAndTakesC
       {"the line-count warning", "sed -i '1d' \"$1\"", "AfterQuitJustChange=1\nConfilmNameEdit=1\n", "行数違い警告"},
       {"the rename confirmation", kAppendX, "AfterQuitJustChange=1\n", "ファイル名更新確認"},
   };
+  const std::string why = "tavisto: ウィンドウを表示できないため、質問に答えられずに終了しました\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     writeSettings(writeEditor(c.editor), c.options);
     folder.write("files/a", "a");
     folder.write("files/b", "b");
     auto program = start({QString::fromStdString(folder / "files/a"), QString::fromStdString(folder / "files/b")});
-    const std::string errors = waitForError(*program, c.asked, 20000);
+    ASSERT_TRUE(endsWithStatus(*program, 1));
+    const std::string errors = program->readAllStandardError().toStdString();
     EXPECT_NE(errors.find(c.asked), std::string::npos) << errors;
     EXPECT_NE(errors.find("Cancel"), std::string::npos) << errors;
-    // Cancel keeps the program up, and nothing is renamed: it still takes paths handed over,
-    // and asks again for their cycle.
-    ASSERT_TRUE(waitForListener(*program)) << errors;
-    folder.write("files/c", "c");
-    auto second = start({QString::fromStdString(folder / "files/c")});
-    ASSERT_TRUE(endsWithStatus(*second, 0));
-    const std::string again = waitForError(*program, c.asked, 20000);
-    EXPECT_NE(again.find(c.asked), std::string::npos) << "the program did not take the hand-over: " << again;
-    EXPECT_EQ(program->state(), QProcess::Running);
-    program->kill();
-    program->waitForFinished(5000);
+    EXPECT_NE(errors.find(why), std::string::npos) << errors;
     EXPECT_EQ(folder.read("files/a"), "a");
     EXPECT_EQ(folder.read("files/b"), "b");
-    EXPECT_EQ(folder.read("files/c"), "c");
     EXPECT_FALSE(folder.exists("files/a_x"));
+
+    // The later start finds nobody to hand its path to: it asks its own question and ends the
+    // same way (handed over, it would have ended at once with status 0, saying nothing).
+    folder.write("files/c", "c");
+    auto later = start({QString::fromStdString(folder / "files/c")});
+    ASSERT_TRUE(endsWithStatus(*later, 1));
+    const std::string laterErrors = later->readAllStandardError().toStdString();
+    EXPECT_NE(laterErrors.find(c.asked), std::string::npos) << laterErrors;
+    EXPECT_NE(laterErrors.find(why), std::string::npos) << laterErrors;
+    EXPECT_EQ(folder.read("files/c"), "c");
+    EXPECT_FALSE(folder.exists("files/c_x"));
   }
+}
+
+// A start that nobody sees takes no paths from later starts while its cycle runs (they find
+// its program folder in use and say so), ends with status 0 once its cycle is over without a
+// question, and a start without paths ends at once.
+TEST_F(ProgramTest, AStartThatNobodySeesTakesNoHandOverAndEndsWithItsCycle) {
+  // The editor waits for the test's release, and ends once the test's folder is gone where a
+  // failed test never writes one.
+  writeSettings(writeEditor(std::string("cat \"$1\" >>seen.txt\n"
+                                        "while [ ! -e release ] && [ -e \"$1\" ]; do sleep 0.05; done\n") +
+                            kAppendX),
+                "AfterQuitJustChange=1\nConfilmNameEdit=1\n");
+  folder.write("files/a", "a");
+  folder.write("files/b", "b");
+  auto first = start({QString::fromStdString(folder / "files/a")});
+  ASSERT_TRUE(waitForGuards(*first)) << unreadStandardError(*first);
+  for (QDeadlineTimer deadline(20000); folder.read("seen.txt").empty() && !deadline.hasExpired();) QThread::msleep(50);
+  ASSERT_EQ(folder.read("seen.txt"), "a\r\n") << unreadStandardError(*first);
+
+  auto second = start({QString::fromStdString(folder / "files/b")});
+  ASSERT_TRUE(endsWithStatus(*second, 1));
+  const std::string errors = second->readAllStandardError().toStdString();
+  EXPECT_NE(errors.find("tavisto: プログラムフォルダ " + folder.path() + " は別の Tavisto が使用中です\n"),
+            std::string::npos)
+      << errors;
+  EXPECT_FALSE(folder.exists("runtime/" + std::string(InstanceChannel::kSocketName))) << "the unseen start listens";
+  // A start of another login (a runtime folder of its own) finds the program folder in use too.
+  folder.makeFolder("runtime2");
+  ::chmod((folder / "runtime2").c_str(), 0700);
+  extraEnvironment.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder / "runtime2"));
+  auto otherLogin = start({QString::fromStdString(folder / "files/b")});
+  extraEnvironment = QProcessEnvironment();
+  ASSERT_TRUE(endsWithStatus(*otherLogin, 1));
+  const std::string otherErrors = otherLogin->readAllStandardError().toStdString();
+  EXPECT_NE(otherErrors.find(" は別の Tavisto が使用中です\n"), std::string::npos) << otherErrors;
+
+  folder.write("release", "");
+  ASSERT_TRUE(endsWithStatus(*first, 0));
+  EXPECT_EQ(folder.read("files/a_x"), "a");
+  EXPECT_EQ(folder.read("files/b"), "b");
+  EXPECT_EQ(folder.read("seen.txt"), "a\r\n") << "the second start's path reached the first";
+
+  auto pathless = start({});
+  ASSERT_TRUE(endsWithStatus(*pathless, 0));
+  EXPECT_EQ(pathless->readAllStandardError().toStdString(), "");
 }
 
 TEST_F(ProgramTest, ALinkInPlaceOfTheEditFileIsReplacedNotFollowed) {

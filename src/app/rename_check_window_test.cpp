@@ -4,6 +4,7 @@
 #include <QTableView>
 #include <QTest>
 #include <cerrno>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "app/testing/window_fixture.h"
@@ -100,6 +101,38 @@ TEST_F(RenameCheckWindowTest, TheConfirmationCountsTheFailuresAndEachFailedMarkS
   EXPECT_EQ(note(3, kNameAfter, Qt::ToolTipRole).toString(), "変更します");
   EXPECT_EQ(note(4, kNameAfter, Qt::ToolTipRole).toString(), "変更前のファイルがありません");
   EXPECT_EQ(note(3, kMark, Qt::ToolTipRole).toString().toStdString(), moveErrorText(EEXIST)) << "until the mark changes";
+}
+
+// A path that names the program's own file, or a folder that holds the program folder, by
+// another spelling fails before the run, with its reason, and is counted in the question.
+TEST_F(RenameCheckWindowTest, TheProgramsOwnPlacesByAnotherSpellingFailBeforeTheRun) {
+  const std::string editor = writeEditor("editor.sh", "sed -i 's/\\r$/_x\\r/' \"$1\"");
+  start("[BasicSetting]\nEditorPath_Item0=\"" + editor + "\"\n");
+  folder.write("~tmp_old.txt", "");
+  folder.write("~tmp_new.txt", "");
+  folder.makeFolder("files");
+  folder.write("files/a", "a");
+  std::filesystem::create_directory_symlink(folder.path(), folder / "files/via");
+  session->runCommandLineCycle({folder / "files/via/~tmp_old.txt", folder / "files/via/..", folder / "files/a"});
+  ASSERT_TRUE(settleUntil([&] { return summary() == "変更予定=1 問題=2 変更無し=0"; })) << summary().toStdString();
+  EXPECT_EQ(note(1, kNameAfter, Qt::ToolTipRole).toString(), "Tavisto自身のファイルです");
+  EXPECT_EQ(note(2, kNameAfter, Qt::ToolTipRole).toString(), "Tavistoのプログラムフォルダか、それを含むフォルダです");
+  for (int row : {1, 2}) EXPECT_TRUE(note(row, kNameAfter, Qt::BackgroundRole).value<QBrush>().color().isValid());
+  EXPECT_FALSE(note(3, kNameAfter, Qt::BackgroundRole).isValid());
+
+  ASSERT_TRUE(clickListCell(3, kNameAfter));
+  press(Qt::Key_F5);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].toStdString(),
+            "ファイル名更新確認|ファイル名を一括更新します。よろしいですか?\n\n"
+            "このうち 2 件は変更できません (既に存在=0, 重複=0, 入れ替え・循環=0, その他=2)");
+  settle();
+  EXPECT_EQ(note(1, kMark, Qt::ToolTipRole).toString(), "Tavisto自身のファイルです");
+  EXPECT_EQ(note(2, kMark, Qt::ToolTipRole).toString(), "Tavistoのプログラムフォルダか、それを含むフォルダです");
+  EXPECT_EQ(note(3, kMark, Qt::DisplayRole).toString(), "  ○");
+  EXPECT_TRUE(folder.exists("~tmp_old.txt"));
+  EXPECT_FALSE(folder.exists("~tmp_old.txt_x"));
+  EXPECT_EQ(folder.read("files/a_x"), "a");
 }
 
 // F10 changes which folder the new paths use: the check follows at once.

@@ -65,6 +65,13 @@ class PathProbe {
   virtual ~PathProbe() = default;
   /// folder ends with '/' and names no link at its end that matters; name holds no NUL.
   virtual PathFacts look(std::string_view folder, std::string_view name) = 0;
+  /// The folder alone, a link on the way or at its end followed: FolderMissing when it cannot
+  /// be opened as a folder, else Present with its device and number (in device and inode, and
+  /// in folderDevice).
+  virtual PathFacts lookAtFolder(std::string_view folder) = 0;
+  /// Drops what the probe keeps of the folders it looked at, so that the next look finds each
+  /// anew: after a move, a path may lead elsewhere.
+  virtual void forget() = 0;
 };
 
 template <typename File>

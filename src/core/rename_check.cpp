@@ -46,10 +46,12 @@ bool RenameCheck::lookOnDisk(PathProbe& probe, int rows) {
     indexByIdentity();
     classify();
     m_facts = {};
+    m_ownPlaces.reset();
     m_complete = true;
     return true;
   }
   m_facts.resize(m_movers.size());
+  if (!m_ownPlaces) m_ownPlaces.emplace(m_plan.workspace());
   const std::size_t end = std::min(m_movers.size(), m_looked + static_cast<std::size_t>(std::max(rows, 1)));
   for (; m_looked < end; ++m_looked) {
     const int row = m_movers[m_looked];
@@ -57,6 +59,7 @@ bool RenameCheck::lookOnDisk(PathProbe& probe, int rows) {
     const SplitPath to = m_plan.newPath(row);
     m_facts[m_looked].source = probe.look(from.folder, from.name);
     m_facts[m_looked].target = probe.look(to.folder, to.name);
+    m_facts[m_looked].own = m_ownPlaces->kindOf(from, to);
   }
   return false;
 }
@@ -158,6 +161,7 @@ void RenameCheck::classify() {
 RowFindings RenameCheck::diskFindings(std::size_t mover) const {
   RowFindings found;
   if (m_facts.empty()) return found;
+  if (m_facts[mover].own != RowCheck::Rename) found.add(m_facts[mover].own);
   found.addIf(m_facts[mover].source.state != State::Present, RowCheck::SourceMissing);
   found.addIf(m_facts[mover].target.state == State::FolderMissing, RowCheck::TargetFolderMissing);
   return found;

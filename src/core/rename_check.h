@@ -3,24 +3,27 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/file_system.h"
+#include "core/own_places.h"
 #include "core/rename_plan.h"
 #include "core/row_check.h"
 
 namespace tavisto {
 
 /// The check before a rename run: what the run will do with every row of a plan, and why a
-/// row will fail, as far as the list and the disk tell now. The plain run moves rows in row
+/// row will fail, as far as the list and the disk tell now. A row whose old or new path names
+/// one of the program's own files or folders on the disk is refused (OwnPlaces). The plain run moves rows in row
 /// order without temporary names, so a row whose new path is the file of a row that moves
 /// later fails, and so does every row of a swap or cycle; an order-safe plan's run orders its
 /// moves, so that such rows move.
 ///
 /// Made from the list alone first (the refusals, and the duplicates, chains and cycles that the
 /// paths' bytes show); then the disk is looked at in slices (lookOnDisk), and once every moving
-/// row was looked at, every row is classified again with what the disk said: missing sources
-/// and folders, existing targets, copies, and chains and cycles by the files' identities (so a
+/// row was looked at, every row is classified again with what the disk said: the program's own
+/// places, missing sources and folders, existing targets, copies, and chains and cycles by the files' identities (so a
 /// name that a case-folding file system takes for another is seen too). The plan's list must
 /// not change meanwhile; a caller whose list changed makes a new check.
 class RenameCheck {
@@ -59,6 +62,7 @@ class RenameCheck {
   struct DiskFacts {
     PathFacts source;
     PathFacts target;
+    RowCheck own = RowCheck::Rename;  // OwnFile or OwnFolder when a path is the program's
   };
 
   void classify();
@@ -85,6 +89,7 @@ class RenameCheck {
   std::vector<int> m_holder;
   std::vector<std::uint64_t> m_newHashes;  // per moving row, the hash of its new path
   std::vector<DiskFacts> m_facts;  // per moving row, in the order of m_movers
+  std::optional<OwnPlaces> m_ownPlaces;  // while the disk is looked at
   std::size_t m_looked = 0;
   bool m_complete = false;
   Counts m_counts;

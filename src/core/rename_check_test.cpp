@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -48,6 +49,21 @@ class FakeProbe : public PathProbe {
     facts.inode = found->second;
     return facts;
   }
+
+  PathFacts lookAtFolder(std::string_view folder) override {
+    PathFacts facts;
+    const auto found = m_folders.find(key(std::string(folder)));
+    if (found == m_folders.end()) {
+      facts.state = PathFacts::State::FolderMissing;
+      return facts;
+    }
+    facts.state = PathFacts::State::Present;
+    facts.device = deviceOf(folder);
+    facts.inode = m_files.size() + 1 + static_cast<unsigned long long>(std::distance(m_folders.begin(), found));
+    facts.folderDevice = facts.device;
+    return facts;
+  }
+  void forget() override {}
 
   int looks = 0;
 

@@ -5,6 +5,7 @@
 
 #include "core/entry_list.h"
 #include "core/journal.h"
+#include "core/own_places.h"
 #include "core/path_parts.h"
 #include "core/user_interface.h"
 #include "core/workspace.h"
@@ -109,9 +110,10 @@ std::uint64_t SplitPath::hash() const {
   return value ^ (value >> 29);
 }
 
-RenamePlan::RenamePlan(const Workspace& workspace)
+RenamePlan::RenamePlan(const Workspace& workspace, OwnPlaces* ownPlaces)
     : m_workspace(workspace),
       m_entries(workspace.entries),
+      m_ownPlaces(ownPlaces),
       m_foldersEdited(workspace.ui.get().option(Option::ConfigNoDirEdit)),
       m_orderSafe(workspace.ui.get().option(Option::OrderSafeRename)) {}
 
@@ -136,6 +138,9 @@ RowCheck RenamePlan::action(int row) const {
   if (hasOverlongPart(to)) return RowCheck::NameTooLong;
   if (to.size() >= kLongestPath) return RowCheck::PathTooLong;
   if (isOwnFile(m_workspace, from, m_buffer) || isOwnFile(m_workspace, to, m_buffer)) return RowCheck::OwnFile;
+  if (m_ownPlaces != nullptr) {
+    if (const RowCheck own = m_ownPlaces->kindOf(from, to); own != RowCheck::Rename) return own;
+  }
   if (!canRecord(from) || !canRecord(to)) return RowCheck::Unrecordable;
   return RowCheck::Rename;
 }

@@ -9,6 +9,7 @@
 namespace tavisto {
 
 class EntryList;
+class OwnPlaces;
 struct Workspace;
 
 /// A path held as a folder (ending in '/', or empty) and a name, as the list's cells hold it.
@@ -31,14 +32,17 @@ struct SplitPath {
 /// walk the same plan.
 class RenamePlan {
  public:
-  explicit RenamePlan(const Workspace& workspace);
+  /// Given the program's own places, the plan also refuses, at each question, a row whose old
+  /// or new path names one of them on the disk now; without, it tells what the list alone tells.
+  explicit RenamePlan(const Workspace& workspace, OwnPlaces* ownPlaces = nullptr);
 
+  const Workspace& workspace() const { return m_workspace; }
   /// Rows run from 1 to entryCount().
   int entryCount() const;
   SplitPath oldPath(int row) const;
   SplitPath newPath(int row) const;
-  /// Unchanged, a refusal (see isRefusal) or Rename: everything the list alone tells; whether
-  /// the move can succeed is for the check (RenameCheck) to say.
+  /// Unchanged, a refusal (see isRefusal) or Rename: everything the list (and the own places)
+  /// tell; whether the move can succeed is for the check (RenameCheck) to say.
   RowCheck action(int row) const;
   /// Whether the run orders its moves so that chains and cycles succeed (with temporary names).
   bool orderSafe() const { return m_orderSafe; }
@@ -51,6 +55,7 @@ class RenamePlan {
  private:
   const Workspace& m_workspace;
   const EntryList& m_entries;
+  OwnPlaces* m_ownPlaces;
   bool m_foldersEdited;
   bool m_orderSafe;
   mutable std::string m_buffer;  // a path put together, kept for its capacity

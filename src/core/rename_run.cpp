@@ -15,6 +15,7 @@
 #include "core/entry_list.h"
 #include "core/file_system.h"
 #include "core/journal.h"
+#include "core/own_places.h"
 #include "core/path_parts.h"
 #include "core/rename_check.h"
 #include "core/rename_order.h"
@@ -97,10 +98,11 @@ void followFolder(std::vector<Journal::Move>& moves, std::string_view from, std:
 // The moves of one run: each is journalled as soon as it is made, and each row gets its mark.
 class RenameRun {
  public:
-  RenameRun(Workspace& workspace, const RenamePlan& plan, Journal& journal)
+  RenameRun(Workspace& workspace, const RenamePlan& plan, Journal& journal, OwnPlaces& ownPlaces)
       : m_workspace(workspace),
         m_plan(plan),
         m_journal(journal),
+        m_ownPlaces(ownPlaces),
         m_progress(translate("RenameRun", "ファイル名変更中... ( %1 )")),
         m_unchangedMark(translate("RenameRun", "  △変更無し")),
         m_failedMark(failedRenameMark()) {}
@@ -115,7 +117,8 @@ class RenameRun {
       }
       showProgress(row);
       // A refused row is never moved: its name is one the system or the undo files cannot
-      // carry, or one of the program's own files.
+      // carry, or it names one of the program's own files or folders, as the disk stands at
+      // its turn.
       if (isRefusal(action)) {
         failed(row, reasonText(action));
         continue;
@@ -143,6 +146,11 @@ class RenameRun {
     for (std::size_t i = 0; i < steps.size(); ++i) {
       if (steps[i] > 0) {
         showProgress(steps[i]);
+        // The moves before it may have made its path lead to one of the program's places.
+        if (const RowCheck action = m_plan.action(steps[i]); isRefusal(action)) {
+          failed(steps[i], reasonText(action));
+          continue;
+        }
         moveRow(steps[i]);
         continue;
       }
@@ -269,6 +277,7 @@ class RenameRun {
       failed(row, m_workspace.fs.moveErrorText(error));
       return;
     }
+    m_ownPlaces.moved();
     done(row);
     m_journal.record(m_from, m_to);
   }
@@ -276,7 +285,10 @@ class RenameRun {
   // Moves a file of a cycle and journals the move at once; 0 or the error number.
   int move(const std::string& from, const std::string& to) {
     const int error = m_workspace.fs.moveFile(from, to);
-    if (error == 0) m_journal.record(from, to);
+    if (error == 0) {
+      m_ownPlaces.moved();
+      m_journal.record(from, to);
+    }
     return error;
   }
 
@@ -316,6 +328,7 @@ class RenameRun {
   Workspace& m_workspace;
   const RenamePlan& m_plan;
   Journal& m_journal;
+  OwnPlaces& m_ownPlaces;
   std::string m_from;
   std::string m_to;
   // The texts of the run in the user's language, looked up once for all rows.
@@ -335,14 +348,17 @@ std::string failedRenameMark() { return translate("RenameRun", "×変更失敗")
 
 int ExecuteRename(Workspace& workspace) {
   UserInterface& ui = workspace.ui;
-  const RenamePlan plan(workspace);
+  OwnPlaces ownPlaces(workspace);
+  const RenamePlan plan(workspace, &ownPlaces);
   if (!ui.option(Option::ConfigConfilmNameEdit) && !confirmed(workspace, plan)) {
     ui.setStatusText(translate("RenameRun", "処理中断 ( ファイル名更新確認に対する、ユーザによる中断 )"));
     return 0;
   }
 
   Journal journal(workspace);
-  RenameRun run(workspace, plan, journal);
+  // The journal may have made the history folder.
+  ownPlaces.lookAgain();
+  RenameRun run(workspace, plan, journal, ownPlaces);
   if (plan.orderSafe()) {
     run.inSafeOrder();
   } else {

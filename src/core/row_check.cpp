@@ -37,6 +37,8 @@ std::string rowCheckText(RowCheck kind) {
       return translate("RowCheck", "パスが長すぎます");
     case RowCheck::OwnFile:
       return translate("RowCheck", "Tavisto自身のファイルです");
+    case RowCheck::OwnFolder:
+      return translate("RowCheck", "Tavistoのプログラムフォルダか、それを含むフォルダです");
     case RowCheck::Unrecordable:
       return translate("RowCheck", "Undoファイルに記録できない文字があります");
     case RowCheck::SourceMissing:

@@ -18,6 +18,7 @@ enum class RowCheck : unsigned char {
   NameTooLong,   // a part of the new path over 255 bytes
   PathTooLong,   // the new path as long as the system's longest path or longer
   OwnFile,       // the old or new path is one of the program's own files
+  OwnFolder,     // the old or new path is the program folder or a folder above it
   Unrecordable,  // the undo files could not carry the old or new path
   // The move will fail, as the disk stands and in row order.
   SourceMissing,        // nothing at the old path

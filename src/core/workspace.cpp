@@ -11,11 +11,17 @@ bool Workspace::isOwnFile(std::string_view path) const {
     if (name.starts_with(kUndoHistory) && (name.size() == kUndoHistory.size() || name[kUndoHistory.size()] == '/')) {
       return true;
     }
-    for (std::string_view own : {kEditFile, kUndoOld, kUndoNew, kNextUndoOld, kNextUndoNew, kLockFile, kInFlight}) {
-      if (name == own) return true;
-    }
+    if (isOwnName(name)) return true;
   }
   return std::find(ownFiles.begin(), ownFiles.end(), path) != ownFiles.end();
+}
+
+bool Workspace::isOwnName(std::string_view name) {
+  for (std::string_view own :
+       {kEditFile, kUndoOld, kUndoNew, kNextUndoOld, kNextUndoNew, kUndoHistory, kLockFile, kInFlight}) {
+    if (name == own) return true;
+  }
+  return false;
 }
 
 }  // namespace tavisto

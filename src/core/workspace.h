@@ -63,8 +63,11 @@ struct Workspace {
   std::string inFlightPath() const { return inProgramFolder(kInFlight); }
 
   /// Whether the path names one of the program's own files (the files above, anything in the
-  /// history folder, ownFiles), which a rename run never moves. Paths are compared as text.
+  /// history folder, ownFiles), which a rename run never moves. Paths are compared as text;
+  /// OwnPlaces knows them by their identity on the disk.
   bool isOwnFile(std::string_view path) const;
+  /// Whether a name in the program folder is one of the program's files or its history folder.
+  static bool isOwnName(std::string_view name);
 
  private:
   std::string inProgramFolder(std::string_view name) const { return programFolder + std::string(name); }

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "core/file_system.h"
 #include "platform/real_file_system.h"
@@ -27,6 +28,8 @@ class Disk {
   /// The folder to work in, with its trailing '/'.
   virtual std::string root() const = 0;
   virtual void makeFolder(const std::string& name) = 0;
+  /// Makes a symbolic link to target, as the link holds it.
+  virtual void makeLink(const std::string& name, const std::string& target) = 0;
 };
 
 class RealDisk : public Disk {
@@ -34,6 +37,9 @@ class RealDisk : public Disk {
   FileSystem& fs() override { return m_fs; }
   std::string root() const override { return m_folder.path(); }
   void makeFolder(const std::string& name) override { m_folder.makeFolder(name); }
+  void makeLink(const std::string& name, const std::string& target) override {
+    std::filesystem::create_symlink(target, root() + name);
+  }
 
  private:
   TempFolder m_folder;
@@ -46,6 +52,7 @@ class MemoryDisk : public Disk {
   FileSystem& fs() override { return m_fs; }
   std::string root() const override { return "/tmp/tavisto-test/"; }
   void makeFolder(const std::string& name) override { m_fs.addFolder(root() + name); }
+  void makeLink(const std::string& name, const std::string& target) override { m_fs.addLink(root() + name, target); }
 
  private:
   MemoryFileSystem m_fs;
@@ -64,6 +71,7 @@ class FileSystemContractTest : public ::testing::TestWithParam<bool> {
   FileSystem& fs() { return m_disk->fs(); }
   std::string path(const std::string& name) const { return m_disk->root() + name; }
   void makeFolder(const std::string& name) { m_disk->makeFolder(name); }
+  void makeLink(const std::string& name, const std::string& target) { m_disk->makeLink(name, target); }
   void write(const std::string& name, const std::string& bytes) {
     Opened<OutputFile> opened = fs().createFile(path(name));
     ASSERT_NE(opened.file, nullptr) << name << ": " << opened.error;
@@ -226,6 +234,50 @@ TEST_P(FileSystemContractTest, FoldersAreCreatedAndFilesRemoved) {
   EXPECT_EQ(fs().removeFile(path("file")), 0);
   EXPECT_EQ(names(""), (std::set<std::string>{"dir"}));
   EXPECT_EQ(fs().syncFolder(path("missing")), errorNumber(std::errc::no_such_file_or_directory));
+}
+
+// Links among a path's folders and its "." and ".." parts lead to the same file on both; a link
+// at the end of a path is looked at, moved and listed as the system does.
+TEST_P(FileSystemContractTest, LinksAndDotPartsLeadWhereTheSystemGoes) {
+  makeFolder("dir/sub");
+  write("dir/a", "a");
+  makeLink("link", "dir");
+  makeLink("dir/sub/up", "../");
+  makeLink("absolute", path("dir"));
+  const std::unique_ptr<PathProbe> probe = fs().openPathProbe();
+  const auto identity = [](const PathFacts& facts) {
+    EXPECT_EQ(facts.state, PathFacts::State::Present);
+    return std::make_pair(facts.device, facts.inode);
+  };
+  const auto dir = identity(probe->lookAtFolder(path("dir/")));
+  const auto a = identity(probe->look(path("dir/"), "a"));
+  for (const char* spelling : {"link/", "absolute/", "dir/sub/../", "dir/sub/up/", "dir/./", "link/sub/up/sub/../"}) {
+    SCOPED_TRACE(spelling);
+    EXPECT_EQ(identity(probe->lookAtFolder(path(spelling))), dir);
+    EXPECT_EQ(identity(probe->look(path(spelling), "a")), a);
+    EXPECT_EQ(identity(probe->look(path(spelling), ".")), dir);
+  }
+  EXPECT_EQ(identity(probe->look(path("dir/sub/"), "..")), dir);
+  EXPECT_NE(identity(probe->look(path(""), "link")), dir) << "a link at the end is the link";
+  EXPECT_NE(identity(probe->look(path("dir/sub/"), "up")), dir);
+  EXPECT_EQ(probe->lookAtFolder(path("dir/a/")).state, PathFacts::State::FolderMissing);
+  EXPECT_EQ(probe->lookAtFolder(path("missing/")).state, PathFacts::State::FolderMissing);
+  EXPECT_EQ(probe->lookAtFolder(path("missing/../dir/")).state, PathFacts::State::FolderMissing);
+  EXPECT_EQ(probe->look(path("dir/a/../"), "a").state, PathFacts::State::FolderMissing);
+  EXPECT_EQ(probe->look(path("missing/"), "..").state, PathFacts::State::FolderMissing);
+  EXPECT_TRUE(fs().isDirectory(path("link")));
+  EXPECT_EQ(names("link"), (std::set<std::string>{"a", "sub"}));
+  EXPECT_EQ(read("dir/sub/up/a"), "a");
+
+  // A move of the link moves the link; once the probe forgets, the paths lead where the move
+  // took them.
+  EXPECT_EQ(probe->lookAtFolder(path("moved/")).state, PathFacts::State::FolderMissing);
+  EXPECT_EQ(fs().moveFile(path("link"), path("moved")), 0);
+  probe->forget();
+  EXPECT_EQ(identity(probe->lookAtFolder(path("moved/"))), dir);
+  EXPECT_EQ(probe->lookAtFolder(path("link/")).state, PathFacts::State::FolderMissing);
+  EXPECT_EQ(names(""), (std::set<std::string>{"absolute", "dir", "moved"}));
+  EXPECT_EQ(names("moved"), (std::set<std::string>{"a", "sub"}));
 }
 
 TEST_P(FileSystemContractTest, ErrorTextsAreTheSystems) {

@@ -39,6 +39,10 @@ class InstanceLock {
   /// lock file when missing.
   Result lockProgramFolder(const std::string& folder);
 
+  /// Gives the guard up at once, so that another copy can take it; nothing happens when it is
+  /// not held.
+  void release();
+
   /// The error number behind the last Unavailable result; 0 otherwise.
   int error() const { return m_error; }
 

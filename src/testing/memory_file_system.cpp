@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <system_error>
 #include <utility>
 
@@ -29,6 +30,27 @@ std::string parentOf(const std::string& path) {
   if (slash == std::string::npos) return {};
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+/// The parts of a path between its '/', without empty ones.
+std::deque<std::string> partsOf(std::string_view path) {
+  std::deque<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    if (slash > start) parts.emplace_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return parts;
+}
+
+/// Whether a normal path has a part "." or "..".
+bool hasDotPart(const std::string& path) {
+  for (const std::string& part : partsOf(path)) {
+    if (part == "." || part == "..") return true;
+  }
+  return false;
 }
 
 /// What paths inside the normal folder start with.
@@ -142,15 +164,62 @@ void MemoryFileSystem::addFile(const std::string& path, std::string_view bytes, 
   const std::string file = normal(path);
   const std::string parent = parentOf(file);
   if (!parent.empty()) addFolder(parent);
-  m_nodes[file] = Node{false, std::make_shared<std::string>(bytes), chunk};
+  m_nodes[file] = Node{false, std::make_shared<std::string>(bytes), chunk, {}};
 }
 
 void MemoryFileSystem::addFolder(const std::string& path) {
   const std::string folder = normal(path);
   for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
-    m_nodes.try_emplace(folder.substr(0, slash), Node{true, nullptr, kWholeFile});
+    m_nodes.try_emplace(folder.substr(0, slash), Node{true, nullptr, kWholeFile, {}});
   }
-  if (folder != "/" && !folder.empty()) m_nodes.try_emplace(folder, Node{true, nullptr, kWholeFile});
+  if (folder != "/" && !folder.empty()) m_nodes.try_emplace(folder, Node{true, nullptr, kWholeFile, {}});
+}
+
+void MemoryFileSystem::addLink(const std::string& path, const std::string& target) {
+  const std::string link = normal(path);
+  const std::string parent = parentOf(link);
+  if (!parent.empty()) addFolder(parent);
+  m_nodes[link] = Node{false, nullptr, kWholeFile, target};
+  ++m_links;
+}
+
+std::string MemoryFileSystem::physical(const std::string& path, bool followLast) const {
+  const std::string plain = normal(path);
+  if (m_links == 0 && !hasDotPart(plain)) return plain;
+  bool absolute = plain.starts_with('/');
+  std::vector<std::string> done;
+  const auto joined = [&] {
+    std::string result = absolute ? "/" : "";
+    for (const std::string& part : done) {
+      if (result.size() > 1 || (!absolute && !result.empty())) result += '/';
+      result += part;
+    }
+    return result;
+  };
+  std::deque<std::string> rest = partsOf(plain);
+  int hops = 0;  // links followed: as on the disk, a loop of links ends somewhere
+  while (!rest.empty()) {
+    std::string part = std::move(rest.front());
+    rest.pop_front();
+    if (part == "." || part == "..") {
+      // As on the disk, the way goes on only from a folder that is there.
+      if (!isFolder(joined())) return plain;
+      if (part == ".." && !done.empty()) done.pop_back();
+      continue;
+    }
+    done.push_back(std::move(part));
+    if (rest.empty() && !followLast) break;
+    const Node* node = find(joined());
+    if (node == nullptr || node->link.empty() || ++hops > 40) continue;
+    done.pop_back();
+    if (node->link.starts_with('/')) {
+      done.clear();
+      absolute = true;
+    }
+    const std::deque<std::string> target = partsOf(node->link);
+    rest.insert(rest.begin(), target.begin(), target.end());
+  }
+  return joined();
 }
 
 void MemoryFileSystem::remove(const std::string& path) {
@@ -161,11 +230,14 @@ void MemoryFileSystem::remove(const std::string& path) {
   while (it != m_nodes.end() && it->first.starts_with(prefix)) it = m_nodes.erase(it);
 }
 
-bool MemoryFileSystem::exists(const std::string& path) const { return find(normal(path)) != nullptr || isFolder(normal(path)); }
+bool MemoryFileSystem::exists(const std::string& path) const {
+  const std::string place = physical(path, false);
+  return find(place) != nullptr || isFolder(place);
+}
 
 std::string MemoryFileSystem::contents(const std::string& path) const {
-  const Node* node = find(normal(path));
-  return node == nullptr || node->folder ? std::string() : *node->bytes;
+  const Node* node = find(physical(path, true));
+  return node == nullptr || !node->bytes ? std::string() : *node->bytes;
 }
 
 std::set<std::string> MemoryFileSystem::pathsUnder(const std::string& folder) const {
@@ -182,7 +254,11 @@ std::map<std::string, std::string> MemoryFileSystem::treeUnder(const std::string
   std::map<std::string, std::string> tree;
   for (auto it = m_nodes.lower_bound(prefix); it != m_nodes.end() && it->first.starts_with(prefix); ++it) {
     const Node& node = it->second;
-    tree.emplace(it->first.substr(prefix.size()), node.folder ? "(folder)" : node.bytes ? *node.bytes : std::string());
+    const std::string what = node.folder          ? "(folder)"
+                             : !node.link.empty() ? "-> " + node.link
+                             : node.bytes         ? *node.bytes
+                                                  : std::string();
+    tree.emplace(it->first.substr(prefix.size()), what);
   }
   return tree;
 }
@@ -201,11 +277,11 @@ void MemoryFileSystem::failReads(const std::string& path, int error, std::size_t
   m_readFaults[normal(path)] = {error, goodBytes};
 }
 
-bool MemoryFileSystem::isDirectory(const std::string& path) { return isFolder(normal(path)); }
+bool MemoryFileSystem::isDirectory(const std::string& path) { return isFolder(physical(path, true)); }
 
 bool MemoryFileSystem::listDirectory(const std::string& folder,
                                      const std::function<void(std::string_view name)>& visit) {
-  const std::string normalFolder = normal(folder);
+  const std::string normalFolder = physical(folder, true);
   if (!isFolder(normalFolder)) return false;
   const std::string prefix = prefixOf(normalFolder);
   for (auto it = m_nodes.lower_bound(prefix); it != m_nodes.end() && it->first.starts_with(prefix); ++it) {
@@ -216,12 +292,13 @@ bool MemoryFileSystem::listDirectory(const std::string& folder,
 }
 
 Opened<OutputFile> MemoryFileSystem::createFile(const std::string& path) {
-  const std::string file = normal(path);
+  const std::string file = physical(path, false);
   if (isFolder(file)) return {nullptr, errorNumber(std::errc::is_a_directory)};
   if (int error = folderError(file)) return {nullptr, error};
   // A new file: a reader of the file it replaces keeps reading the old bytes.
-  auto [it, added] = m_nodes.try_emplace(file, Node{false, nullptr, kWholeFile});
+  auto [it, added] = m_nodes.try_emplace(file, Node{false, nullptr, kWholeFile, {}});
   it->second.bytes = std::make_shared<std::string>();
+  it->second.link.clear();
   auto found = m_writeFaults.find(file);
   const WriteFault fault = found == m_writeFaults.end() ? WriteFault{} : found->second;
   // A synced file is recorded under the name it has then: it may have moved since it was opened.
@@ -237,7 +314,7 @@ Opened<OutputFile> MemoryFileSystem::createFile(const std::string& path) {
 Opened<OutputFile> MemoryFileSystem::createLogFile(const std::string& path) { return createFile(path); }
 
 Opened<InputFile> MemoryFileSystem::openFile(const std::string& path) {
-  const std::string file = normal(path);
+  const std::string file = physical(path, true);
   if (isFolder(file)) return {nullptr, errorNumber(std::errc::is_a_directory)};
   const Node* node = find(file);
   if (node == nullptr) {
@@ -254,8 +331,8 @@ int MemoryFileSystem::moveFile(const std::string& from, const std::string& to) {
   if (beforeMove) {
     if (int error = beforeMove(move)) return error;
   }
-  const std::string source = normal(from);
-  const std::string target = normal(to);
+  const std::string source = physical(from, false);
+  const std::string target = physical(to, false);
   if (source.empty() || source == "/") return errorNumber(std::errc::device_or_resource_busy);
   if (find(source) == nullptr) {
     int error = folderError(source);
@@ -283,15 +360,15 @@ int MemoryFileSystem::moveFile(const std::string& from, const std::string& to) {
 }
 
 int MemoryFileSystem::createFolder(const std::string& path) {
-  const std::string folder = normal(path);
+  const std::string folder = physical(path, false);
   if (exists(folder)) return errorNumber(std::errc::file_exists);
   if (int error = folderError(folder)) return error;
-  m_nodes[folder] = Node{true, nullptr, kWholeFile};
+  m_nodes[folder] = Node{true, nullptr, kWholeFile, {}};
   return 0;
 }
 
 int MemoryFileSystem::removeFile(const std::string& path) {
-  const std::string file = normal(path);
+  const std::string file = physical(path, false);
   if (isFolder(file)) return errorNumber(std::errc::is_a_directory);
   if (find(file) == nullptr) {
     int error = folderError(file);
@@ -302,7 +379,7 @@ int MemoryFileSystem::removeFile(const std::string& path) {
 }
 
 int MemoryFileSystem::syncFolder(const std::string& folder) {
-  const std::string normalFolder = normal(folder);
+  const std::string normalFolder = physical(folder, true);
   if (!isFolder(normalFolder)) return errorNumber(std::errc::no_such_file_or_directory);
   syncs.push_back(normalFolder);
   return 0;
@@ -319,25 +396,43 @@ std::unique_ptr<PathProbe> MemoryFileSystem::openPathProbe() {
    public:
     explicit Probe(const MemoryFileSystem& fs) : m_fs(fs) {}
     PathFacts look(std::string_view folder, std::string_view name) override {
-      PathFacts facts;
-      const std::string folderPath = normal(std::string(folder));
-      if (!m_fs.isFolder(folderPath)) {
-        facts.state = PathFacts::State::FolderMissing;
-        return facts;
-      }
+      PathFacts facts = lookAtFolder(folder);
+      if (facts.state != PathFacts::State::Present) return facts;
+      facts = PathFacts{};
       facts.folderDevice = 1;
-      const std::string path = normal(std::string(folder) + std::string(name));
-      // A node keeps its place in memory through a move (the map moves it by its handle), so
-      // its address serves as its number.
-      const Node* node = m_fs.find(path);
-      if (node == nullptr && !m_fs.isFolder(path)) return facts;
+      const std::string path = m_fs.physical(std::string(folder) + std::string(name), false);
+      if (m_fs.find(path) == nullptr && !m_fs.isFolder(path)) return facts;
       facts.state = PathFacts::State::Present;
       facts.device = 1;
-      facts.inode = node != nullptr ? reinterpret_cast<std::uintptr_t>(node) : std::hash<std::string>{}(path);
+      facts.inode = numberOf(path);
       return facts;
     }
 
+    PathFacts lookAtFolder(std::string_view folder) override {
+      PathFacts facts;
+      const std::string path = m_fs.physical(std::string(folder), true);
+      if (!m_fs.isFolder(path)) {
+        facts.state = PathFacts::State::FolderMissing;
+        return facts;
+      }
+      facts.state = PathFacts::State::Present;
+      facts.device = 1;
+      facts.inode = numberOf(path);
+      facts.folderDevice = 1;
+      return facts;
+    }
+
+    // Nothing is kept between looks.
+    void forget() override {}
+
    private:
+    // A node keeps its place in memory through a move (the map moves it by its handle), so its
+    // address serves as its number; the root and the current folder have none.
+    unsigned long long numberOf(const std::string& path) const {
+      const Node* node = m_fs.find(path);
+      return node != nullptr ? reinterpret_cast<std::uintptr_t>(node) : std::hash<std::string>{}(path);
+    }
+
     const MemoryFileSystem& m_fs;
   };
   return std::make_unique<Probe>(*this);

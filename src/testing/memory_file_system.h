@@ -24,7 +24,10 @@ namespace tavisto {
 ///   included (nothing can be mapped);
 /// - removeFile() refuses folders (EISDIR); syncs of files and folders are recorded;
 /// - a move never replaces an existing target (EEXIST), needs its source (ENOENT) and the
-///   target's folder, takes a folder's contents along, and does nothing onto itself.
+///   target's folder, takes a folder's contents along, and does nothing onto itself;
+/// - a path's "." and ".." parts and the links among its folders lead where they do on the
+///   disk; a link at the end of a path is followed where the system follows it (isDirectory,
+///   listDirectory, openFile, syncFolder), and moved, replaced or removed itself otherwise.
 /// Failures can be injected per path; error texts are the system's.
 class MemoryFileSystem : public FileSystem {
  public:
@@ -40,6 +43,9 @@ class MemoryFileSystem : public FileSystem {
   void addFile(const std::string& path, std::string_view bytes, std::size_t chunk = kWholeFile);
   /// Adds a folder and every folder above it.
   void addFolder(const std::string& path);
+  /// Adds a symbolic link to target (absolute, or relative to the link's folder), and every
+  /// folder above it.
+  void addLink(const std::string& path, const std::string& target);
   /// Removes a file, or a folder with everything in it; nothing happens when it is missing.
   void remove(const std::string& path);
   bool exists(const std::string& path) const;
@@ -90,6 +96,7 @@ class MemoryFileSystem : public FileSystem {
     bool folder = false;
     std::shared_ptr<std::string> bytes;  // a file's contents
     std::size_t chunk = kWholeFile;
+    std::string link;  // a link's target; empty for a file or folder
   };
   struct WriteFault {
     int error = 0;
@@ -101,6 +108,10 @@ class MemoryFileSystem : public FileSystem {
     std::size_t goodBytes = 0;
   };
 
+  /// The normal path that the path leads to through its "." and ".." parts and the links
+  /// among its folders (and the one at its end when followLast is set); a path whose way
+  /// passes a folder that is not there comes back as it is, naming nothing.
+  std::string physical(const std::string& path, bool followLast) const;
   /// The node at the path, or null; the root and the current folder are folders.
   const Node* find(const std::string& path) const;
   bool isFolder(const std::string& path) const;
@@ -108,6 +119,7 @@ class MemoryFileSystem : public FileSystem {
   int folderError(const std::string& path) const;
 
   std::map<std::string, Node> m_nodes;  // by path without a trailing '/'
+  int m_links = 0;  // how many links were ever added: without any, only dot parts need a look
   std::map<std::string, WriteFault> m_writeFaults;
   std::map<std::string, ReadFault> m_readFaults;
 };

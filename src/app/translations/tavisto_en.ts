@@ -159,6 +159,10 @@ Settings file: %4</translation>
         <translation>Cannot lock the program folder %1 (%2)</translation>
     </message>
     <message>
+        <source>ウィンドウを表示できないため、質問に答えられずに終了しました</source>
+        <translation>No window can be shown, so a question went unanswered: the program ends</translation>
+    </message>
+    <message>
         <source>プログラムフォルダ %1 は別の Tavisto が使用中です</source>
         <translation>Another copy of Tavisto is using the program folder %1</translation>
     </message>
@@ -251,6 +255,10 @@ Settings file: %4</translation>
     <message>
         <source>Tavisto自身のファイルです</source>
         <translation>This is one of Tavisto&apos;s own files</translation>
+    </message>
+    <message>
+        <source>Tavistoのプログラムフォルダか、それを含むフォルダです</source>
+        <translation>This is Tavisto&apos;s program folder or a folder that holds it</translation>
     </message>
     <message>
         <source>Undoファイルに記録できない文字があります</source>

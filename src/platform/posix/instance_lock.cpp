@@ -25,7 +25,12 @@ int openFallbackFolder(const std::string& path) {
 
 InstanceLock::~InstanceLock() {
   // The lock is meant to last as long as the process; the kernel drops it at the end.
+  release();
+}
+
+void InstanceLock::release() {
   if (m_handle >= 0) ::close(static_cast<int>(m_handle));
+  m_handle = -1;
 }
 
 std::string InstanceLock::fallbackFolder(const std::string& tempDir, unsigned uid) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <string>
 
 #include "platform/testing/environment_variable.h"
 #include "testing/temp_folder.h"
@@ -42,18 +43,27 @@ const Guard kGuards[] = {
      InstanceLock::kProgramFolderLockName},
 };
 
+// The first copy lets the guard go when it ends, or when it gives it up while it runs (once
+// more changes nothing).
 TEST(InstanceLockTest, ASecondCopyFindsTheGuardHeldUntilTheFirstEnds) {
-  for (const Guard& guard : kGuards) {
-    SCOPED_TRACE(guard.name);
-    TempFolder folder;
-    const Take take = [&](InstanceLock& lock) { return guard.take(lock, folder.path()); };
-    {
-      InstanceLock lock;
-      ASSERT_EQ(take(lock), InstanceLock::Result::Acquired);
-      EXPECT_TRUE(folder.exists(guard.fileName));
-      EXPECT_EQ(takeInChild(take), InstanceLock::Result::HeldElsewhere);
+  for (const bool givesUp : {false, true}) {
+    for (const Guard& guard : kGuards) {
+      SCOPED_TRACE(std::string(guard.name) + (givesUp ? ", given up" : ", ended"));
+      TempFolder folder;
+      const Take take = [&](InstanceLock& lock) { return guard.take(lock, folder.path()); };
+      {
+        InstanceLock lock;
+        ASSERT_EQ(take(lock), InstanceLock::Result::Acquired);
+        EXPECT_TRUE(folder.exists(guard.fileName));
+        EXPECT_EQ(takeInChild(take), InstanceLock::Result::HeldElsewhere);
+        if (givesUp) {
+          lock.release();
+          EXPECT_EQ(takeInChild(take), InstanceLock::Result::Acquired);
+          lock.release();
+        }
+      }
+      EXPECT_EQ(takeInChild(take), InstanceLock::Result::Acquired);
     }
-    EXPECT_EQ(takeInChild(take), InstanceLock::Result::Acquired);
   }
 }
 

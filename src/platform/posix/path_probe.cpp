@@ -17,9 +17,7 @@ class FolderProbe : public PathProbe {
   FolderProbe() = default;
   FolderProbe(const FolderProbe&) = delete;
   FolderProbe& operator=(const FolderProbe&) = delete;
-  ~FolderProbe() override {
-    for (Folder& folder : m_folders) closeFolder(folder);
-  }
+  ~FolderProbe() override { forget(); }
 
   PathFacts look(std::string_view folderPath, std::string_view name) override {
     const Folder& folder = opened(folderPath);
@@ -38,13 +36,57 @@ class FolderProbe : public PathProbe {
     return facts;
   }
 
+  PathFacts lookAtFolder(std::string_view folderPath) override {
+    for (const Folder& folder : m_folders) {
+      if (folder.used && folder.path == folderPath) return folderFacts(folder);
+    }
+    // A folder that is not open is looked at by its path, without opening it; the last two
+    // looked at so are kept.
+    for (const Looked& looked : m_looked) {
+      if (looked.used && looked.path == folderPath) return looked.facts;
+    }
+    m_latestLooked = 1 - m_latestLooked;
+    Looked& looked = m_looked[m_latestLooked];
+    looked.used = true;
+    looked.path.assign(folderPath);
+    looked.facts = PathFacts{};
+    looked.facts.state = PathFacts::State::FolderMissing;
+    struct stat info;
+    if (::stat(looked.path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      looked.facts.state = PathFacts::State::Present;
+      looked.facts.device = info.st_dev;
+      looked.facts.inode = info.st_ino;
+      looked.facts.folderDevice = info.st_dev;
+    }
+    return looked.facts;
+  }
+
+  void forget() override {
+    for (Folder& folder : m_folders) closeFolder(folder);
+    m_looked = {};
+  }
+
  private:
   struct Folder {
     std::string path;
     int fd = -1;
     unsigned long long device = 0;
+    unsigned long long inode = 0;
     bool used = false;
   };
+
+  static PathFacts folderFacts(const Folder& folder) {
+    PathFacts facts;
+    if (folder.fd < 0) {
+      facts.state = PathFacts::State::FolderMissing;
+      return facts;
+    }
+    facts.state = PathFacts::State::Present;
+    facts.device = folder.device;
+    facts.inode = folder.inode;
+    facts.folderDevice = folder.device;
+    return facts;
+  }
 
   static void closeFolder(Folder& folder) {
     if (folder.fd >= 0) ::close(folder.fd);
@@ -68,6 +110,7 @@ class FolderProbe : public PathProbe {
     struct stat info;
     if (folder.fd >= 0 && ::fstat(folder.fd, &info) == 0) {
       folder.device = info.st_dev;
+      folder.inode = info.st_ino;
     } else if (folder.fd >= 0) {
       ::close(folder.fd);
       folder.fd = -1;
@@ -77,6 +120,14 @@ class FolderProbe : public PathProbe {
 
   std::array<Folder, 2> m_folders{};
   std::size_t m_latest = 0;
+  // A folder looked at alone that was not open.
+  struct Looked {
+    std::string path;
+    PathFacts facts;
+    bool used = false;
+  };
+  std::array<Looked, 2> m_looked{};
+  std::size_t m_latestLooked = 0;
   std::string m_name;
 };
 
