@@ -24,7 +24,9 @@ namespace tavisto {
 ///   included (nothing can be mapped);
 /// - removeFile() refuses folders (EISDIR); syncs of files and folders are recorded;
 /// - a move never replaces an existing target (EEXIST), needs its source (ENOENT) and the
-///   target's folder, takes a folder's contents along, and does nothing onto itself.
+///   target's folder, takes a folder's contents along, and does nothing onto itself;
+/// - it holds no links; a reservation left by a move is a file added by addReservation();
+/// - a log file secures room up to the capacity that failWhenFull() gives it.
 /// Failures can be injected per path; error texts are the system's.
 class MemoryFileSystem : public FileSystem {
  public:
@@ -62,14 +64,22 @@ class MemoryFileSystem : public FileSystem {
   void failWhenFull(const std::string& path, int error, std::size_t capacity);
   /// Files opened at path later give goodBytes bytes, then every read fails with error.
   void failReads(const std::string& path, int error, std::size_t goodBytes);
+  /// movableError() of path gives error from now on (0 takes it back).
+  void failMoving(const std::string& path, int error);
+  /// Adds an empty file at path that bears the mark of a reservation left by a move.
+  void addReservation(const std::string& path);
 
   bool isDirectory(const std::string& path) override;
+  bool isLink(const std::string& path) override;
   bool listDirectory(const std::string& folder,
                      const std::function<void(std::string_view name)>& visit) override;
   Opened<OutputFile> createFile(const std::string& path) override;
   Opened<OutputFile> createLogFile(const std::string& path) override;
   Opened<InputFile> openFile(const std::string& path) override;
   int moveFile(const std::string& from, const std::string& to) override;
+  int moveOnto(const std::string& from, const std::string& to) override;
+  int movableError(const std::string& path) override;
+  bool removeReservation(const std::string& path) override;
   int createFolder(const std::string& path) override;
   int removeFile(const std::string& path) override;
   int syncFolder(const std::string& folder) override;
@@ -90,6 +100,7 @@ class MemoryFileSystem : public FileSystem {
     bool folder = false;
     std::shared_ptr<std::string> bytes;  // a file's contents
     std::size_t chunk = kWholeFile;
+    bool reservation = false;
   };
   struct WriteFault {
     int error = 0;
@@ -110,6 +121,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, Node> m_nodes;  // by path without a trailing '/'
   std::map<std::string, WriteFault> m_writeFaults;
   std::map<std::string, ReadFault> m_readFaults;
+  std::map<std::string, int> m_movingFaults;
 };
 
 }  // namespace tavisto
