@@ -11,7 +11,8 @@ bool Workspace::isOwnFile(std::string_view path) const {
     if (name.starts_with(kUndoHistory) && (name.size() == kUndoHistory.size() || name[kUndoHistory.size()] == '/')) {
       return true;
     }
-    for (std::string_view own : {kEditFile, kUndoOld, kUndoNew, kNextUndoOld, kNextUndoNew, kLockFile, kInFlight}) {
+    for (std::string_view own : {kEditFile, kUndoOld, kUndoNew, kNextUndoOld, kNextUndoNew, kLockFile, kInFlight,
+                                  kFoldUndoOld, kFoldUndoNew}) {
       if (name == own) return true;
     }
   }
