@@ -334,10 +334,13 @@ class RenameRun {
 
 // Reserves room in the journal for the record of every row the plan lets move, in one step
 // rather than one per move. Where there is not room for all, each move still secures its own
-// before it is made, so the rows that fit are renamed.
+// before it is made, so the rows that fit are renamed; without room even for the first row's
+// record, this raises Error, before the run shows any row.
 void reserveRoomForPlan(Journal& journal, const RenamePlan& plan) {
   long long oldBytes = 0;
   long long newBytes = 0;
+  long long firstOld = 0;
+  long long firstNew = 0;
   std::string path;
   for (int row = 1; row <= plan.entryCount(); ++row) {
     const RowCheck action = plan.action(row);
@@ -348,8 +351,12 @@ void reserveRoomForPlan(Journal& journal, const RenamePlan& plan) {
     path.clear();
     plan.newPath(row).appendTo(path);
     newBytes += static_cast<long long>(journal.lineLength(path));
+    if (firstOld == 0) {
+      firstOld = oldBytes;
+      firstNew = newBytes;
+    }
   }
-  journal.reserveRoom(oldBytes, newBytes);
+  if (journal.reserveRoom(oldBytes, newBytes) != 0) journal.secureRoom(firstOld, firstNew);
 }
 
 }  // namespace

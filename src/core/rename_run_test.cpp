@@ -400,6 +400,7 @@ TEST_F(RenameRunTest, AMoveIsMadeOnlyWithRoomForItsRecord) {
     ui.setOption(Option::ConfigConfilmNameEdit, true);
     setEntries(c.rows);
     moveAttempts = 0;
+    ui.statuses.clear();
     try {
       ExecuteRename(workspace);
       FAIL() << "no error";
@@ -410,6 +411,10 @@ TEST_F(RenameRunTest, AMoveIsMadeOnlyWithRoomForItsRecord) {
     EXPECT_EQ(filesPresent(), c.after);
     const bool moved = c.room > 0;
     EXPECT_EQ(moveAttempts, moved ? 1 : 0);
+    // Stopped before the first move, the run shows no row as in progress.
+    if (!moved) {
+      EXPECT_EQ(ui.statuses, std::vector<std::string>{});
+    }
     EXPECT_EQ(undoOld(), moved ? a : files() + "z\r\n");
     EXPECT_EQ(undoNew(), moved ? files() + "a2\r\n" : files() + "z2\r\n");
     fs.failWhenFull(kProgramFolder + "~tmp_old.next.txt", 0, MemoryFileSystem::kWholeFile);
