@@ -135,7 +135,7 @@ TEST_F(MainWindowTest, FunctionKeysWorkFromTheGridAndTheEditorPathBox) {
     press(Qt::Key_F8);  // no undo files yet
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].rfind("ファイルの操作に失敗しました (", 0), 0u) << errors[0];
-    EXPECT_EQ(errors[1].rfind("ファイルの操作に失敗しました (", 0), 0u) << errors[1];
+    EXPECT_EQ(errors[1], "Undoファイルはまだありません (ファイル名を変更すると作られます)");
     EXPECT_FALSE(window->menuBar()->activeAction()) << "F10 must not open the menu bar";
   }
 }
@@ -284,7 +284,7 @@ TEST_F(MainWindowTest, CommandsWaitForARunningStepButExitsDoNot) {
   ASSERT_TRUE(pressed) << "the window handled no events while the files loaded";
   EXPECT_TRUE(heldBack) << "a command ran at once, during the load";
   EXPECT_EQ(ranInStep, 0) << "a command ran during a step, in " << looksInStep << " looks";
-  EXPECT_EQ(errors[0].rfind("ファイルの操作に失敗しました (", 0), 0u);
+  EXPECT_EQ(errors[0], "Undoファイルはまだありません (ファイル名を変更すると作られます)");  // F8 before any run
   EXPECT_EQ(session->entries().rowCount(), 3001);
 
   bool chosen = false;

@@ -58,7 +58,7 @@ TEST_F(SessionTest, CommandsWaitForARunningStepAndShowTheirErrors) {
   session.workspace().stepsRunning = 0;
   ASSERT_TRUE(settleUntil([&] { return view.errors.size() == 2 && view.questions.size() == 1; }));
   // No undo files and no edit file yet; the rename run asked first, as its option is off.
-  EXPECT_EQ(view.errors[0].rfind(kFileErrorStart, 0), 0u) << view.errors[0];
+  EXPECT_EQ(view.errors[0], "Undoファイルはまだありません (ファイル名を変更すると作られます)");
   EXPECT_EQ(view.errors[1].rfind(kFileErrorStart, 0), 0u) << view.errors[1];
   EXPECT_EQ(view.questions[0], "ファイル名更新確認|ファイル名を一括更新します。よろしいですか?");
 }

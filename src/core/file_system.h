@@ -27,6 +27,10 @@ class OutputFile {
   /// Flushes, then writes the bytes over the start of the file in one go, leaving whatever
   /// lies beyond them; 0 or an error number.
   virtual int overwriteStart(std::string_view bytes) = 0;
+  /// Secures room on the disk for the file's first end bytes without writing them, so that
+  /// writes up to there cannot fail for want of room; 0 or an error number (ENOSPC on a full
+  /// disk). Where the file system cannot reserve room it returns 0 and secures nothing.
+  virtual int reserve(long long end) = 0;
   /// Flushes and closes; 0 or an error number. Later calls do nothing.
   virtual int close() = 0;
 };
@@ -86,6 +90,8 @@ class FileSystem {
 
   /// Whether path names an existing folder (a link to a folder is a folder).
   virtual bool isDirectory(const std::string& path) = 0;
+  /// Whether path names a symbolic link itself (not followed).
+  virtual bool isLink(const std::string& path) = 0;
   /// Calls visit with the name of every entry of the folder but "." and "..", in the order
   /// the file system gives them. False when the folder cannot be listed.
   virtual bool listDirectory(const std::string& folder,
@@ -103,6 +109,18 @@ class FileSystem {
   virtual Opened<InputFile> openFile(const std::string& path) = 0;
   /// Moves a file or folder; never replaces an existing target. 0 or an error number.
   virtual int moveFile(const std::string& from, const std::string& to) = 0;
+  /// Moves a file onto to, replacing the file there in one step: only for the program's own
+  /// files, never for the user's. 0 or an error number.
+  virtual int moveOnto(const std::string& from, const std::string& to) = 0;
+  /// 0 when nothing the system shows would stop moving the entry at path, or moving entries
+  /// into it when it is a folder; else the error number such a move would meet (EPERM for an
+  /// immutable or append-only entry, EACCES for a folder the program may not write in). 0 for
+  /// a path that names nothing.
+  virtual int movableError(const std::string& path) = 0;
+  /// Removes the entry at path when it is a reservation that an interrupted move left there:
+  /// an empty file or folder bearing the mark moveFile gives its reservations. True when one
+  /// was removed; anything else stays as it is.
+  virtual bool removeReservation(const std::string& path) = 0;
   /// Creates a folder; 0, or an error number (EEXIST when something is already there).
   virtual int createFolder(const std::string& path) = 0;
   /// Removes a file (not a folder); 0 or an error number.

@@ -4,10 +4,12 @@
 #include <utility>
 
 #include "core/decimal_text.h"
+#include "core/error.h"
 #include "core/file_error.h"
 #include "core/file_system.h"
 #include "core/name_text.h"
 #include "core/text.h"
+#include "core/undo_files.h"
 #include "core/undo_history.h"
 #include "core/workspace.h"
 
@@ -17,6 +19,21 @@ namespace {
 
 // The message for a failed write of the undo files; %1 takes the system's text.
 std::string journalWriteFailed() { return translate("Journal", "Undoファイルへの書き込みに失敗しました (%1)"); }
+
+// The message for a run stopped before a move because its record would find no room; %1 takes
+// the system's text.
+std::string noRoomForRecord() {
+  return translate("Journal", "Undoファイルに記録する領域を確保できないため、ファイル名の変更を中止しました (%1)");
+}
+
+// Raises Error when a file of the record in place, or the history folder it moves into, cannot
+// be moved as the first record will move it: found now, before anything moves.
+void checkMovable(FileSystem& fs, const std::string& path) {
+  if (int error = fs.movableError(path)) {
+    throw Error(fillText(translate("Journal", "%1 を履歴に移せないため、ファイル名の変更を中止しました (%2)"),
+                         {path, fs.errorText(error)}));
+  }
+}
 
 std::unique_ptr<OutputFile> createUndoFile(FileSystem& fs, const std::string& path) {
   Opened<OutputFile> opened = fs.createLogFile(path);
@@ -35,6 +52,9 @@ bool Journal::canRecord(std::string_view path) {
 Journal::Journal(Workspace& workspace) : m_workspace(workspace) {
   FileSystem& fs = workspace.fs;
   completeInterruptedSwap(workspace);
+  // A note that a stopped run left names a move that may be missing from its record: it joins
+  // the record before this run's first record moves that into the history.
+  settleInFlightNote(workspace);
   // A pair left under the temporary names by a run killed before it could put it in place
   // holds that run's first move: it is kept in the history, not emptied.
   // (The history folder is made here too, so that a run that cannot keep records stops now.)
@@ -44,6 +64,9 @@ Journal::Journal(Workspace& workspace) : m_workspace(workspace) {
   } else {
     keepInUndoHistory(workspace, leftOver);
   }
+  for (const std::string& path : {workspace.undoOldPath(), workspace.undoNewPath(), workspace.undoHistoryFolder()}) {
+    checkMovable(fs, path);
+  }
   m_old.file = createUndoFile(fs, workspace.nextUndoOldPath());
   try {
     m_new.file = createUndoFile(fs, workspace.nextUndoNewPath());
@@ -51,6 +74,36 @@ Journal::Journal(Workspace& workspace) : m_workspace(workspace) {
     discard();
     throw;
   }
+}
+
+std::size_t Journal::lineLength(std::string_view path) {
+  m_line.clear();
+  appendJournalText(m_line, path);
+  return m_line.size() + 2;
+}
+
+int Journal::reserveRoom(long long oldBytes, long long newBytes) {
+  const int error = m_old.file->reserve(m_old.size + oldBytes);
+  return error != 0 ? error : m_new.file->reserve(m_new.size + newBytes);
+}
+
+void Journal::secureRoom(long long oldBytes, long long newBytes) {
+  if (int error = reserveRoom(oldBytes, newBytes)) throwFileError(m_workspace.fs, error, noRoomForRecord());
+}
+
+void Journal::secureRoom(const std::vector<Move>& moves) {
+  long long oldBytes = 0;
+  long long newBytes = 0;
+  for (const Move& move : moves) {
+    oldBytes += static_cast<long long>(lineLength(move.first));
+    newBytes += static_cast<long long>(lineLength(move.second));
+  }
+  secureRoom(oldBytes, newBytes);
+}
+
+void Journal::secureRoom(std::string_view oldPath, std::string_view newPath) {
+  const auto oldBytes = static_cast<long long>(lineLength(oldPath));
+  secureRoom(oldBytes, static_cast<long long>(lineLength(newPath)));
 }
 
 Journal::~Journal() {

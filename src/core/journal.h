@@ -22,8 +22,10 @@ struct Workspace;
 /// leave NUL bytes after its lines (room reserved ahead), which end the record.
 class Journal {
  public:
-  /// Creates the new pair under its temporary names; raises Error when either file or the
-  /// history folder cannot be created (nothing has moved then).
+  /// Settles a note that a stopped run left (settleInFlightNote), then creates the new pair
+  /// under its temporary names; raises Error when either file or the history folder cannot be
+  /// created, a file of the record in place or the history folder shows that it cannot be
+  /// moved, or the note cannot be settled (nothing has moved then).
   explicit Journal(Workspace& workspace);
   /// Removes the temporary pair when nothing was recorded in it; never raises.
   ~Journal();
@@ -52,6 +54,17 @@ class Journal {
   /// Notes the one move about to be made outside a cycle as noteInFlight does, after the
   /// moves recorded so far; never raises.
   bool noteMoveInFlight(std::string_view oldPath, std::string_view newPath);
+  /// Secures room in both undo files for the records of the moves about to be made, after the
+  /// lines written so far, so that a move is made only when its record will find room. Raises
+  /// Error (nothing has moved for them then) when the disk has none.
+  void secureRoom(const std::vector<Move>& moves);
+  void secureRoom(std::string_view oldPath, std::string_view newPath);
+  /// The same for records of the given lengths in bytes, each side's lines together.
+  void secureRoom(long long oldBytes, long long newBytes);
+  /// Reserves that room as secureRoom does, without raising: 0 or the error number.
+  int reserveRoom(long long oldBytes, long long newBytes);
+  /// The length of a path's line in the undo files, its line break included.
+  std::size_t lineLength(std::string_view path);
   /// The number of moves recorded so far.
   long long recorded() const { return m_pairs; }
 

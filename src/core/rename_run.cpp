@@ -195,6 +195,11 @@ class RenameRun {
     movedRows.push_back(rows[0]);
 
     showProgress(rows[0]);
+    // Room for every move of the cycle and for every move back, before the first of them.
+    std::vector<Journal::Move> room = moves;
+    room.front().second = room.back().first = temporaryLike(moves.front().first);
+    for (std::size_t i = moves.size(); i-- > 0;) room.push_back({room[i].second, room[i].first});
+    m_journal.secureRoom(room);
     const std::vector<unsigned char> folders = foldersOfOthers(moves);
     const long long before = m_journal.recorded();
     bool noted = false;
@@ -235,6 +240,15 @@ class RenameRun {
     for (std::size_t i = 0; i < count; ++i) failed(rows[i], rows[i] == failedRow ? reason : undone);
   }
 
+  // A path as long as the temporary name that moveToTemporary may give the file at path (in
+  // its own folder or one above: never longer than this).
+  static std::string temporaryLike(std::string_view path) {
+    std::string temporary(folderPart(path));
+    temporary += kTemporaryStart;
+    temporary.append(12, '0');
+    return temporary;
+  }
+
   // Moves the cycle's first file to a fresh name, never onto an existing one, beside it or,
   // when its folder lies in a folder of the cycle (which another file of the cycle may go
   // into), in the nearest folder above that lies in none; the name goes into the cycle's first
@@ -272,6 +286,7 @@ class RenameRun {
   // first, so that a kill between the move and its record leaves the undo exact.
   void moveRow(int row) {
     paths(row);
+    m_journal.secureRoom(m_from, m_to);
     m_journal.noteMoveInFlight(m_from, m_to);
     if (const int error = m_workspace.fs.moveFile(m_from, m_to); error != 0) {
       failed(row, m_workspace.fs.moveErrorText(error));
@@ -342,6 +357,33 @@ class RenameRun {
   bool m_leftAway = false;  // a move back of a cycle failed
 };
 
+// Reserves room in the journal for the record of every row the plan lets move, in one step
+// rather than one per move. Where there is not room for all, each move still secures its own
+// before it is made, so the rows that fit are renamed; without room even for the first row's
+// record, this raises Error, before the run shows any row.
+void reserveRoomForPlan(Journal& journal, const RenamePlan& plan) {
+  long long oldBytes = 0;
+  long long newBytes = 0;
+  long long firstOld = 0;
+  long long firstNew = 0;
+  std::string path;
+  for (int row = 1; row <= plan.entryCount(); ++row) {
+    const RowCheck action = plan.action(row);
+    if (action == RowCheck::Unchanged || isRefusal(action)) continue;
+    path.clear();
+    plan.oldPath(row).appendTo(path);
+    oldBytes += static_cast<long long>(journal.lineLength(path));
+    path.clear();
+    plan.newPath(row).appendTo(path);
+    newBytes += static_cast<long long>(journal.lineLength(path));
+    if (firstOld == 0) {
+      firstOld = oldBytes;
+      firstNew = newBytes;
+    }
+  }
+  if (journal.reserveRoom(oldBytes, newBytes) != 0) journal.secureRoom(firstOld, firstNew);
+}
+
 }  // namespace
 
 std::string failedRenameMark() { return translate("RenameRun", "×変更失敗"); }
@@ -358,6 +400,7 @@ int ExecuteRename(Workspace& workspace) {
   Journal journal(workspace);
   // The journal may have made the history folder.
   ownPlaces.lookAgain();
+  reserveRoomForPlan(journal, plan);
   RenameRun run(workspace, plan, journal, ownPlaces);
   if (plan.orderSafe()) {
     run.inSafeOrder();

@@ -336,6 +336,97 @@ TEST_F(RenameRunTest, UndoFilesThatCannotBeCreatedStopTheRunBeforeAnyMove) {
   EXPECT_EQ(moveAttempts, 0);
 }
 
+// A file of the record in place, or the history folder, that shows it cannot be moved (an
+// immutable flag, a folder the program may not write in) stops the run before its first move,
+// as the record that move makes would have to move them: no row is tried, nothing is left.
+TEST_F(RenameRunTest, UndoFilesThatCannotBeMovedStopTheRunBeforeAnyMove) {
+  constexpr int kNotPermitted = static_cast<int>(std::errc::operation_not_permitted);
+  for (const std::string blocked : {"~tmp_old.txt", "~tmp_new.txt", "undo/"}) {
+    SCOPED_TRACE(blocked);
+    fs.remove(kProgramFolder);
+    fs.addFolder(files());
+    fs.addFolder(kProgramFolder + "undo");
+    write("files/a", "a");
+    fillUndoFiles();
+    fs.failMoving(kProgramFolder + blocked, kNotPermitted);
+    setEntries({renamed("a", "b")});
+    try {
+      ExecuteRename(workspace);
+      FAIL() << "no error";
+    } catch (const Error& error) {
+      EXPECT_EQ(std::string(error.what()), kProgramFolder + blocked + " を履歴に移せないため、ファイル名の変更を中止しました (" +
+                                               fs.errorText(kNotPermitted) + ")");
+    }
+    EXPECT_EQ(moveAttempts, 0);
+    EXPECT_EQ(filesPresent(), (std::set<std::string>{"a"}));
+    EXPECT_EQ(marks(), (std::vector<std::string>{"old mark"}));
+    EXPECT_TRUE(ui.statuses.empty());
+    EXPECT_EQ(undoOld(), "earlier old\r\n");
+    EXPECT_EQ(undoNew(), "earlier new\r\n");
+    EXPECT_EQ(programFiles(), (std::set<std::string>{"files", "undo", "~tmp_new.txt", "~tmp_old.txt"}));
+    EXPECT_TRUE(fs.pathsUnder(kProgramFolder + "undo").empty());
+    fs.failMoving(kProgramFolder + blocked, 0);
+  }
+}
+
+// Room for a move's record is secured before the move: a disk without it stops the run there,
+// so every move made is recorded. With no room for the first one, nothing moves and the
+// record in place stays and loads as before; the same for a swap, before its first step.
+TEST_F(RenameRunTest, AMoveIsMadeOnlyWithRoomForItsRecord) {
+  const std::string a = files() + "a\r\n";
+  struct Case {
+    const char* name;
+    std::size_t room;  // bytes the old side may hold
+    bool orderSafe;
+    std::vector<Entry> rows;
+    std::set<std::string> after;  // the files then
+  };
+  const Case cases[] = {
+      {"no room at all", 0, false, {renamed("a", "a2"), renamed("b", "b2"), renamed("c", "c2")}, {"a", "b", "c", "z2"}},
+      {"room for one line", a.size(), false, {renamed("a", "a2"), renamed("b", "b2"), renamed("c", "c2")},
+       {"a2", "b", "c", "z2"}},
+      {"a swap without room", 0, true, {renamed("a", "b"), renamed("b", "a")}, {"a", "b", "c", "z2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs.remove(kProgramFolder);
+    fs.addFolder(files());
+    for (const char* name : {"a", "b", "c", "z2"}) write(std::string("files/") + name, name);
+    // The record of an earlier run: z was renamed z2.
+    write("~tmp_old.txt", files() + "z\r\n");
+    write("~tmp_new.txt", files() + "z2\r\n");
+    fs.failWhenFull(kProgramFolder + "~tmp_old.next.txt", kNoSpace, c.room);
+    ui.setOption(Option::OrderSafeRename, c.orderSafe);
+    ui.setOption(Option::ConfigConfilmNameEdit, true);
+    setEntries(c.rows);
+    moveAttempts = 0;
+    ui.statuses.clear();
+    try {
+      ExecuteRename(workspace);
+      FAIL() << "no error";
+    } catch (const Error& error) {
+      EXPECT_EQ(std::string(error.what()), "Undoファイルに記録する領域を確保できないため、ファイル名の変更を中止しました (" +
+                                               fs.errorText(kNoSpace) + ")");
+    }
+    EXPECT_EQ(filesPresent(), c.after);
+    const bool moved = c.room > 0;
+    EXPECT_EQ(moveAttempts, moved ? 1 : 0);
+    // Stopped before the first move, the run shows no row as in progress.
+    if (!moved) {
+      EXPECT_EQ(ui.statuses, std::vector<std::string>{});
+    }
+    EXPECT_EQ(undoOld(), moved ? a : files() + "z\r\n");
+    EXPECT_EQ(undoNew(), moved ? files() + "a2\r\n" : files() + "z2\r\n");
+    fs.failWhenFull(kProgramFolder + "~tmp_old.next.txt", 0, MemoryFileSystem::kWholeFile);
+
+    // F8 loads the moves the record holds: this run's one, or the earlier run's.
+    LoadUndoFiles(workspace);
+    ASSERT_EQ(entries.entryCount(), 1);
+    EXPECT_EQ(std::string(entries.cell(FILE_NAME, 1)), moved ? "a2" : "z2");
+    EXPECT_EQ(std::string(entries.cell(FILE_NAME_AFTER, 1)), moved ? "a" : "z");
+  }
+}
+
 // A run killed after its first move but before it put its record in place left the record
 // under the temporary names: the next run keeps it in the history.
 TEST_F(RenameRunTest, ARecordLeftUnderTheTemporaryNamesIsKept) {

@@ -1,7 +1,11 @@
 #include "core/undo_files.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
+#include <system_error>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,51 +121,150 @@ bool isThere(PathProbe& probe, std::string_view path) {
   return probe.look(folderPart(path), namePart(path)).state == PathFacts::State::Present;
 }
 
+// A note of moves in flight as read back: the moves recorded before them, and the moves.
+struct Note {
+  long long before = 0;
+  std::vector<std::pair<std::string, std::string>> moves;
+};
+
+// The note in the in-flight file; false when there is none or it is cut short or malformed.
+bool readNote(FileSystem& fs, const std::string& path, Note& note) {
+  Opened<InputFile> opened = fs.openFile(path);
+  if (!opened.file) return false;
+  Lines lines = readLines(fs, *opened.file);
+  // "k m", m pairs of lines, and "#" with the length of all those lines as read back; a longer
+  // note written before may go on after them.
+  if (lines.size() < 4) return false;
+  const std::string_view head = lines[0];
+  const std::size_t blank = head.find(' ');
+  if (blank == std::string_view::npos) return false;
+  const long long before = decimalValue(head.substr(0, blank));
+  const long long noted = decimalValue(head.substr(blank + 1));
+  if (before < 0 || noted < 1 || static_cast<std::size_t>(noted) > (lines.size() - 2) / 2) return false;
+  const std::size_t last = static_cast<std::size_t>(2 * noted + 1);
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < last; ++i) length += lines[i].size() + 2;
+  std::string expected = "#";
+  appendDecimal(expected, static_cast<long long>(length));
+  if (lines[last] != expected) return false;
+  note.before = before;
+  note.moves.clear();
+  for (std::size_t i = 1; i < last; i += 2) note.moves.emplace_back(lines[i], lines[i + 1]);
+  return true;
+}
+
 // The moves a run noted as in flight belong to the record when the run noted them after k
 // moves and the record holds k + j of them, j fewer than were noted: the record lacks the
 // noted move j, which was made when its old path is gone and its new path is there (the run
 // was killed between the move and its record). Such a move joins the record as its last. A
-// note that is missing, cut short or not this record's changes nothing.
-void addMoveInFlight(Workspace& workspace, Record& read) {
-  FileSystem& fs = workspace.fs;
-  Opened<InputFile> opened = fs.openFile(workspace.inFlightPath());
-  if (!opened.file) return;
-  Lines note = readLines(fs, *opened.file);
-  // "k m", m pairs of lines, and "#" with the length of all those lines as read back; a longer
-  // note written before may go on after them.
-  if (note.size() < 4) return;
-  const std::string_view head = note[0];
-  const std::size_t blank = head.find(' ');
-  if (blank == std::string_view::npos) return;
-  const long long before = decimalValue(head.substr(0, blank));
-  const long long noted = decimalValue(head.substr(blank + 1));
-  if (before < 0 || noted < 1 || static_cast<std::size_t>(noted) > (note.size() - 2) / 2) return;
-  const std::size_t last = static_cast<std::size_t>(2 * noted + 1);
-  std::size_t length = 0;
-  for (std::size_t i = 0; i < last; ++i) length += note[i].size() + 2;
-  std::string expected = "#";
-  appendDecimal(expected, static_cast<long long>(length));
-  if (note[last] != expected) return;
-  const long long missing = static_cast<long long>(read.moves) - before;
-  if (missing < 0 || missing >= noted) return;
-  const std::string_view from = note[static_cast<std::size_t>(1 + 2 * missing)];
-  const std::string_view to = note[static_cast<std::size_t>(2 + 2 * missing)];
-  const std::unique_ptr<PathProbe> probe = fs.openPathProbe();
-  if (isThere(*probe, from) || !isThere(*probe, to)) return;
-  const std::string fromPath(from);
-  const std::string toPath(to);
+// note that is missing, cut short or not this record's changes nothing. True when a move
+// joined.
+bool addMoveInFlight(Workspace& workspace, Record& read, const Note& note) {
+  const long long missing = static_cast<long long>(read.moves) - note.before;
+  if (missing < 0 || missing >= static_cast<long long>(note.moves.size())) return false;
+  const auto& [from, to] = note.moves[static_cast<std::size_t>(missing)];
+  const std::unique_ptr<PathProbe> probe = workspace.fs.openPathProbe();
+  if (isThere(*probe, from) || !isThere(*probe, to)) return false;
   read.olds.keepFirst(read.moves);
   read.news.keepFirst(read.moves);
-  read.olds.add(fromPath);
-  read.news.add(toPath);
+  read.olds.add(from);
+  read.news.add(to);
   ++read.moves;
+  return true;
+}
+
+bool addMoveInFlight(Workspace& workspace, Record& read) {
+  Note note;
+  return readNote(workspace.fs, workspace.inFlightPath(), note) && addMoveInFlight(workspace, read, note);
+}
+
+// Writes the record's moves to a new file at path, one side of them, synced; raises Error.
+void writeSide(FileSystem& fs, const std::string& path, const Lines& lines, std::size_t moves) {
+  Opened<OutputFile> opened = fs.createLogFile(path);
+  if (!opened.file) throwFileError(fs, opened.error);
+  std::string text;
+  for (std::size_t k = 0; k < moves; ++k) {
+    appendJournalText(text, lines[k]);
+    text += "\r\n";
+  }
+  int error = opened.file->write(text);
+  for (int next : {opened.file->sync(), opened.file->close()}) {
+    if (error == 0) error = next;
+  }
+  if (error != 0) {
+    fs.removeFile(path);
+    throwFileError(fs, error);
+  }
+}
+
+// Whether the name is one that moveFile gives a copy across file systems until it is complete.
+bool isCopyName(std::string_view name) {
+  constexpr std::string_view kCopyStart = ".~tavisto-copy-";
+  return name.size() == kCopyStart.size() + 6 && name.starts_with(kCopyStart);
+}
+
+// What the interrupted move left on its way: a reservation at a target whose source is still
+// there, and copies under the copy names in the targets' folders (the source of a copy goes
+// only once the copy is in place).
+void removeLeftovers(Workspace& workspace, const Note& note) {
+  FileSystem& fs = workspace.fs;
+  const std::unique_ptr<PathProbe> probe = fs.openPathProbe();
+  std::vector<std::string> folders;
+  for (const auto& [from, to] : note.moves) {
+    if (from.empty() || to.empty()) continue;
+    if (isThere(*probe, from) && isThere(*probe, to)) fs.removeReservation(to);
+    const std::string folder(folderPart(to));
+    if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+  }
+  for (const std::string& folder : folders) {
+    std::vector<std::string> copies;
+    fs.listDirectory(folder, [&copies](std::string_view name) {
+      if (isCopyName(name)) copies.emplace_back(name);
+    });
+    for (const std::string& copy : copies) fs.removeFile(folder + copy);
+  }
 }
 
 }  // namespace
 
 void LoadUndoFiles(Workspace& workspace) {
   completeInterruptedSwap(workspace);
-  loadRecord(workspace, latestUndoRecord(workspace), true);
+  const UndoRecord latest = latestUndoRecord(workspace);
+  FileSystem& fs = workspace.fs;
+  constexpr int kNoSuchFile = static_cast<int>(std::errc::no_such_file_or_directory);
+  if (fs.openFile(latest.oldPath).error == kNoSuchFile && fs.openFile(latest.newPath).error == kNoSuchFile) {
+    throw Error(translate("UndoFiles", "Undoファイルはまだありません (ファイル名を変更すると作られます)"));
+  }
+  loadRecord(workspace, latest, true);
+}
+
+void settleInFlightNote(Workspace& workspace) {
+  FileSystem& fs = workspace.fs;
+  const std::string notePath = workspace.inFlightPath();
+  Note note;
+  if (!readNote(fs, notePath, note)) return;
+  const UndoRecord latest = latestUndoRecord(workspace);
+  // A record in place that cannot be read (missing, or its files do not pair up) takes no
+  // move: it is moved into the history as it is, as any record is.
+  std::optional<Record> read;
+  try {
+    read = readRecord(fs, latest);
+  } catch (const Error&) {
+  }
+  if (read && addMoveInFlight(workspace, *read, note)) {
+    // Written whole under names of their own, then each put in place in one step, the old side
+    // first: a kill in between leaves one old line more than new ones, which the reader leaves
+    // out, and the note, which is settled again.
+    writeSide(fs, workspace.foldUndoOldPath(), read->olds, read->moves);
+    writeSide(fs, workspace.foldUndoNewPath(), read->news, read->moves);
+    for (const auto& [from, to] : {std::pair{workspace.foldUndoOldPath(), latest.oldPath},
+                                   std::pair{workspace.foldUndoNewPath(), latest.newPath}}) {
+      if (int error = fs.moveOnto(from, to)) throwFileError(fs, error);
+    }
+    if (int error = fs.syncFolder(workspace.programFolder)) throwFileError(fs, error);
+  }
+  removeLeftovers(workspace, note);
+  fs.removeFile(notePath);
 }
 
 UndoSummary summarizeUndoFiles(Workspace& workspace, const UndoRecord& record, int names) {

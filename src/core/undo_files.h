@@ -21,8 +21,18 @@ struct Workspace;
 /// way.
 void LoadUndoFiles(Workspace& workspace, const UndoRecord& record);
 /// The latest record (~tmp_old.txt, ~tmp_new.txt), as F8 loads it, once a swap that a killed
-/// run left half done is completed (completeInterruptedSwap).
+/// run left half done is completed (completeInterruptedSwap). Raises Error saying that there
+/// is no record yet when neither file is there.
 void LoadUndoFiles(Workspace& workspace);
+
+/// Settles the note of moves in flight that a run stopped in the middle (killed, or ended by
+/// an error) left behind, before a new run writes notes of its own: a noted move that was made
+/// and that the latest record lacks joins the record (its two files are written anew whole,
+/// then put in place), an empty reservation marked as a move's at a noted target whose source
+/// is still there is removed, and so are the copies under the copy name (".~tavisto-copy-"
+/// and six characters) in the folders of the noted targets; then the note goes. Raises Error
+/// when the record cannot be written anew; what cannot be removed stays.
+void settleInFlightNote(Workspace& workspace);
 
 /// What a record holds, as the history lists it.
 struct UndoSummary {

@@ -174,11 +174,14 @@ TEST_F(UndoFilesTest, LinesFollowTheEditFileRules) {
   EXPECT_EQ(row(2), (std::vector<std::string>{"", "rel\\name", "", "a\tb", ""}));
 }
 
+// With neither file there, no run has written a record yet, and the message says so; with one
+// of them missing, the record is broken.
 TEST_F(UndoFilesTest, MissingFilesLeaveTheListUnchanged) {
   fillRows(3);
   const auto before = snapshot();
-  const std::string missing = "ファイルの操作に失敗しました (" +
-                              fs.errorText(static_cast<int>(std::errc::no_such_file_or_directory)) + ")";
+  const std::string oneMissing = "ファイルの操作に失敗しました (" +
+                                 fs.errorText(static_cast<int>(std::errc::no_such_file_or_directory)) + ")";
+  const std::string noneYet = "Undoファイルはまだありません (ファイル名を変更すると作られます)";
   for (const char* present : {"", "~tmp_new.txt", "~tmp_old.txt"}) {
     SCOPED_TRACE(std::string("present: ") + present);
     fs.remove(kProgramFolder + "~tmp_new.txt");
@@ -188,7 +191,7 @@ TEST_F(UndoFilesTest, MissingFilesLeaveTheListUnchanged) {
       LoadUndoFiles(workspace);
       FAIL() << "no error";
     } catch (const Error& error) {
-      EXPECT_EQ(std::string(error.what()), missing);
+      EXPECT_EQ(std::string(error.what()), *present == '\0' ? noneYet : oneMissing);
     }
     EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(ui.statuses.empty());
@@ -641,6 +644,126 @@ TEST_F(UndoRoundTripTest, RunUndoRunRestoresAndRepeats) {
     EXPECT_EQ(read("~tmp_old.txt"), oldJournal);
     EXPECT_EQ(read("~tmp_new.txt"), newJournal);
   }
+}
+
+// A run stopped between a move and its record (by a journal line that cannot be written, as a
+// kill stops it) left that move in its note. The next run folds the note into the record before
+// it keeps that in the history, so that the stopped run, loaded from the history, comes back
+// whole: in row order, and in a cycle stopped half-way (undone with the order-safe option).
+TEST_F(UndoRoundTripTest, AMoveLeftInTheNoteJoinsItsRecordBeforeTheNextRunKeepsIt) {
+  const std::string files = kProgramFolder + "files/";
+  struct Case {
+    const char* name;
+    bool orderSafe;
+    std::vector<std::vector<std::string>> rows;
+    std::string failing;  // the side whose writes fail after goodWrites
+    int goodWrites;
+  };
+  const Case cases[] = {
+      {"row order", false, {{files, "a", files, "a2"}, {files, "b", files, "b2"}, {files, "c", files, "c2"}},
+       "~tmp_new.next.txt", 1},
+      {"a cycle", true, {{files, "a", files, "b"}, {files, "b", files, "c"}, {files, "c", files, "a"}},
+       "~tmp_old.next.txt", 2},
+  };
+  ui.setOption(Option::ConfigConfilmNameEdit, true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs.remove(kProgramFolder);
+    fs.addFolder(kProgramFolder);
+    for (const char* name : {"a", "b", "c", "x"}) write(std::string("files/") + name, name);
+    const auto original = fs.treeUnder(files);
+    ui.setOption(Option::OrderSafeRename, c.orderSafe);
+    setRows(c.rows);
+    fs.failWrites(kProgramFolder + c.failing, static_cast<int>(std::errc::no_space_on_device), c.goodWrites);
+    EXPECT_THROW(ExecuteRename(workspace), Error);
+    ASSERT_TRUE(fs.exists(kProgramFolder + "~tmp_inflight.txt"));
+    fs.failWrites(kProgramFolder + c.failing, 0, std::numeric_limits<int>::max());
+
+    // The next run, of another file.
+    setRows({{files, "x", files, "x2"}});
+    ASSERT_EQ(ExecuteRename(workspace), 0);
+    const std::vector<UndoRecord> kept = listUndoHistory(workspace);
+    ASSERT_EQ(kept.size(), 1u);
+    LoadUndoFiles(workspace, kept[0]);
+    ASSERT_EQ(ExecuteRename(workspace), 0);
+    auto expected = original;
+    expected.erase("x");
+    expected.emplace("x2", "x");
+    EXPECT_EQ(fs.treeUnder(files), expected);
+  }
+}
+
+// A stop between the two steps that put a folded record in place leaves the old side with
+// the noted move and the new side without it, and the note: the reader takes the pairs, and
+// the next run folds the note again, so the kept record holds the move once.
+TEST_F(UndoRoundTripTest, AFoldStoppedHalfWayIsFoldedAgain) {
+  const std::string files = kProgramFolder + "files/";
+  ui.setOption(Option::ConfigConfilmNameEdit, true);
+  for (const char* name : {"a2", "b2", "x"}) write(std::string("files/") + name, name);
+  const std::string noted = "1 1\r\n" + files + "b\r\n" + files + "b2\r\n";
+  write("~tmp_inflight.txt", noted + "#" + std::to_string(noted.size()) + "\r\n");
+  writeUndo(files + "a\r\n" + files + "b\r\n", files + "a2\r\n");
+  setRows({{files, "x", files, "x2"}});
+  ASSERT_EQ(ExecuteRename(workspace), 0);
+  const std::vector<UndoRecord> kept = listUndoHistory(workspace);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(fs.contents(kept[0].oldPath), files + "a\r\n" + files + "b\r\n");
+  EXPECT_EQ(fs.contents(kept[0].newPath), files + "a2\r\n" + files + "b2\r\n");
+  EXPECT_FALSE(fs.exists(kProgramFolder + "~tmp_old.fold.txt"));
+  EXPECT_FALSE(fs.exists(kProgramFolder + "~tmp_new.fold.txt"));
+}
+
+// A note beside a record in place that cannot be read (its files do not pair up) stops no
+// run: the record goes into the history as it is, and the note goes.
+TEST_F(UndoRoundTripTest, ANoteBesideARecordThatCannotBeReadStopsNoRun) {
+  const std::string files = kProgramFolder + "files/";
+  ui.setOption(Option::ConfigConfilmNameEdit, true);
+  for (const char* name : {"b2", "x"}) write(std::string("files/") + name, name);
+  const std::string noted = "1 1\r\n" + files + "b\r\n" + files + "b2\r\n";
+  write("~tmp_inflight.txt", noted + "#" + std::to_string(noted.size()) + "\r\n");
+  const std::string olds = files + "a\r\n", news = files + "a2\r\n" + files + "c2\r\n" + files + "d2\r\n";
+  writeUndo(olds, news);
+  setRows({{files, "x", files, "x2"}});
+  ASSERT_EQ(ExecuteRename(workspace), 0);
+  EXPECT_FALSE(fs.exists(kProgramFolder + "~tmp_inflight.txt"));
+  std::set<std::string> kept;
+  for (const std::string& path : fs.pathsUnder(kProgramFolder + "undo")) kept.insert(fs.contents(kProgramFolder + "undo/" + path));
+  EXPECT_EQ(kept, (std::set<std::string>{olds, news}));
+}
+
+// What a stopped move left on its way goes at the next run: an empty reservation bearing the
+// move's mark at a noted target whose source is still there, and copies under the copy name in
+// the noted targets' folders. A file of the user's stays, even empty at a noted target, or
+// named like a copy but longer, or lying in a folder the note does not name.
+TEST_F(UndoRoundTripTest, WhatAStoppedMoveLeftIsRemovedAndNothingElse) {
+  const std::string files = kProgramFolder + "files/";
+  const std::string other = kProgramFolder + "other/";
+  ui.setOption(Option::ConfigConfilmNameEdit, true);
+  for (const char* name : {"a", "b", "x", "z2", ".~tavisto-copy-notours", "b2"}) write(std::string("files/") + name, "");
+  write("files/a", "a");
+  write("files/b", "b");
+  write("files/x", "x");
+  fs.addReservation(files + "a2");
+  fs.addFile(files + ".~tavisto-copy-Ab12Cd", "half a copy");
+  fs.addFile(other + ".~tavisto-copy-Ab12Cd", "someone else's");
+  // A cycle of two noted after the record's one move: a to a2 in flight (its reservation
+  // made), b to b2 to come, where the user has an empty file.
+  const std::string noted = "1 2\r\n" + files + "a\r\n" + files + "a2\r\n" + files + "b\r\n" + files + "b2\r\n";
+  write("~tmp_inflight.txt", noted + "#" + std::to_string(noted.size()) + "\r\n");
+  writeUndo(files + "z\r\n", files + "z2\r\n");
+
+  setRows({{files, "x", files, "x2"}});
+  ASSERT_EQ(ExecuteRename(workspace), 0);
+  EXPECT_EQ(fs.treeUnder(files), (std::map<std::string, std::string>{
+                                     {"a", "a"}, {"b", "b"}, {"b2", ""}, {"x2", "x"}, {"z2", ""},
+                                     {".~tavisto-copy-notours", ""}}));
+  EXPECT_EQ(fs.contents(other + ".~tavisto-copy-Ab12Cd"), "someone else's");
+  EXPECT_FALSE(fs.exists(kProgramFolder + "~tmp_inflight.txt"));
+  // The move in flight was not made: the kept record is the earlier run's as it was.
+  const std::vector<UndoRecord> kept = listUndoHistory(workspace);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(fs.contents(kept[0].oldPath), files + "z\r\n");
+  EXPECT_EQ(fs.contents(kept[0].newPath), files + "z2\r\n");
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <system_error>
 
 #include "core/decimal_text.h"
+#include "core/error.h"
 #include "core/file_error.h"
 #include "core/file_system.h"
+#include "core/text.h"
 #include "core/workspace.h"
 
 namespace tavisto {
@@ -48,8 +50,17 @@ std::string presentStamp() {
   return stamp;
 }
 
-// The stamps of the history folder's files, each with whether both files of it are there.
+// The history folder without its trailing '/', as a link at it is looked at.
+std::string historyEntry(const Workspace& workspace) {
+  std::string folder = workspace.undoHistoryFolder();
+  folder.pop_back();
+  return folder;
+}
+
+// The stamps of the history folder's files, each with whether both files of it are there;
+// none when a link stands in the folder's place, which is never followed.
 std::vector<std::pair<std::string, bool>> stampsIn(Workspace& workspace) {
+  if (workspace.fs.isLink(historyEntry(workspace))) return {};
   std::set<std::string> olds;
   std::set<std::string> news;
   workspace.fs.listDirectory(workspace.undoHistoryFolder(), [&](std::string_view name) {
@@ -115,6 +126,12 @@ void completeInterruptedSwap(Workspace& workspace) {
 void createUndoHistoryFolder(Workspace& workspace) {
   FileSystem& fs = workspace.fs;
   const std::string folder = workspace.undoHistoryFolder();
+  // A link in its place would have records written, and the oldest removed, wherever it
+  // points: it is left as it is, and nothing is kept.
+  if (fs.isLink(historyEntry(workspace))) {
+    throw Error(fillText(translate("UndoHistory", "履歴フォルダ %1 がシンボリックリンクのため使えません。リンクを移すか削除してください"),
+                         {historyEntry(workspace)}));
+  }
   const int error = fs.createFolder(folder);
   if (error == 0 || (error == kFileExists && fs.isDirectory(folder))) return;
   throwFileError(fs, error == kFileExists ? static_cast<int>(std::errc::not_a_directory) : error);

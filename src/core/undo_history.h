@@ -21,7 +21,7 @@ inline constexpr std::size_t kUndoHistorySize = 20;
 UndoRecord latestUndoRecord(const Workspace& workspace);
 
 /// The records kept in the history folder whose two files are both there, newest first;
-/// empty when the folder is missing or cannot be listed. An interrupted swap is completed
+/// empty when the folder is missing, is a symbolic link or cannot be listed. An interrupted swap is completed
 /// first (completeInterruptedSwap).
 std::vector<UndoRecord> listUndoHistory(Workspace& workspace);
 
@@ -33,7 +33,7 @@ std::vector<UndoRecord> listUndoHistory(Workspace& workspace);
 void completeInterruptedSwap(Workspace& workspace);
 
 /// Creates the history folder unless it is there; raises Error when it cannot be created or
-/// something else has its name.
+/// something else has its name, a symbolic link included (never followed).
 void createUndoHistoryFolder(Workspace& workspace);
 
 /// Moves a record (either file of it that exists; the record in place when none is given)

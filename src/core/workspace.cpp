@@ -18,7 +18,8 @@ bool Workspace::isOwnFile(std::string_view path) const {
 
 bool Workspace::isOwnName(std::string_view name) {
   for (std::string_view own :
-       {kEditFile, kUndoOld, kUndoNew, kNextUndoOld, kNextUndoNew, kUndoHistory, kLockFile, kInFlight}) {
+       {kEditFile, kUndoOld, kUndoNew, kNextUndoOld, kNextUndoNew, kFoldUndoOld, kFoldUndoNew, kUndoHistory, kLockFile,
+        kInFlight}) {
     if (name == own) return true;
   }
   return false;

@@ -49,6 +49,8 @@ struct Workspace {
   static constexpr std::string_view kUndoHistory = "undo";
   static constexpr std::string_view kLockFile = ".tavisto.lock";
   static constexpr std::string_view kInFlight = "~tmp_inflight.txt";
+  static constexpr std::string_view kFoldUndoOld = "~tmp_old.fold.txt";
+  static constexpr std::string_view kFoldUndoNew = "~tmp_new.fold.txt";
 
   std::string editFilePath() const { return inProgramFolder(kEditFile); }
   std::string undoOldPath() const { return inProgramFolder(kUndoOld); }
@@ -61,6 +63,10 @@ struct Workspace {
   std::string lockFilePath() const { return inProgramFolder(kLockFile); }
   /// Where a rename run notes a move it is about to make (see Journal::noteInFlight).
   std::string inFlightPath() const { return inProgramFolder(kInFlight); }
+  /// Where the record in place is written anew, whole, before it replaces the one in place
+  /// (see settleInFlightNote).
+  std::string foldUndoOldPath() const { return inProgramFolder(kFoldUndoOld); }
+  std::string foldUndoNewPath() const { return inProgramFolder(kFoldUndoNew); }
 
   /// Whether the path names one of the program's own files (the files above, anything in the
   /// history folder, ownFiles), which a rename run never moves. Paths are compared as text;

@@ -2,7 +2,10 @@
 // every move that was done (at most the one in flight missing), no file may be lost or
 // doubled, and an undo load and run must bring every journalled file back. The same for an
 // undo run killed half-way: the record it replaced is kept, and loading that one from the
-// history brings every file back.
+// history brings every file back; and for a run killed before the next one: loading it from
+// the history brings back the move it was killed in. Then the real program refusing a run
+// before its first move: undo files it could not move into the history, and a disk with no
+// room for the first move's record.
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -12,8 +15,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <linux/fs.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <random>
@@ -25,6 +31,8 @@
 #include "core/undo_history.h"
 #include "core/workspace.h"
 #include "platform/real_file_system.h"
+#include "platform/testing/file_flags.h"
+#include "platform/testing/small_tmpfs.h"
 #include "testing/recording_user_interface.h"
 #include "testing/temp_folder.h"
 
@@ -86,6 +94,47 @@ void startRenamingFiles(const TempFolder& folder, int count, QProcess& program,
   program.start(QString::fromStdString(folder / "tavisto"), {QString::fromStdString(folder / "files")});
 }
 
+// Starts the program renaming kFiles files in the folder and kills it once a random one of
+// them has moved; false when the run ended before.
+bool killOnceARandomFileMoved(const TempFolder& folder, QProcess& program, std::mt19937& random) {
+  startRenamingFiles(folder, kFiles, program);
+  if (!program.waitForStarted(5000)) {
+    ADD_FAILURE() << "the program did not start";
+    return false;
+  }
+  const std::string mark = "files/f" + std::to_string(std::uniform_int_distribution<int>(0, kFiles - 1)(random)) + "_x";
+  for (int polls = 0; polls < 200000 && program.state() == QProcess::Running && !folder.exists(mark); ++polls) {
+    QThread::usleep(50);
+  }
+  if (program.state() != QProcess::Running) return false;
+  ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+  program.waitForFinished(20000);
+  return true;
+}
+
+// Four runs of the program, each in a folder of its own and killed once a random file has
+// moved; check gets the folder of each run killed. The number of runs killed.
+int forEachKilledRun(unsigned seed, const std::function<void(const TempFolder& folder)>& check) {
+  std::mt19937 random(seed);
+  int killed = 0;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    SCOPED_TRACE(attempt);
+    TempFolder folder;
+    QProcess program;
+    if (!killOnceARandomFileMoved(folder, program, random)) continue;
+    ++killed;
+    check(folder);
+  }
+  return killed;
+}
+
+// How many of files/f0 to files/f<kFiles - 1> are there with the suffix added to their name.
+int filesWithSuffix(const TempFolder& folder, const std::string& suffix) {
+  int count = 0;
+  for (int i = 0; i < kFiles; ++i) count += folder.exists("files/f" + std::to_string(i) + suffix) ? 1 : 0;
+  return count;
+}
+
 TEST(CrashConsistencyTest, AKilledRunLeavesAnHonestJournal) {
   std::mt19937 random(20261215);
   int killedDuringTheRun = 0;
@@ -145,26 +194,9 @@ TEST(CrashConsistencyTest, AKilledRunLeavesAnHonestJournal) {
 // only; with the move in flight noted, the undo load takes every move made, and its run
 // brings every file back.
 TEST(CrashConsistencyTest, AKilledRunIsUndoneExactlyFromItsReservedJournal) {
-  std::mt19937 random(20261218);
   int reservedAhead = 0;
-  int killedDuringTheRun = 0;
   int inFlightOnly = 0;  // runs whose last move made is only noted in flight
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    SCOPED_TRACE(attempt);
-    TempFolder folder;
-    QProcess program;
-    startRenamingFiles(folder, kFiles, program);
-    ASSERT_TRUE(program.waitForStarted(5000));
-    // Kill once a random file has moved.
-    const std::string mark = "files/f" + std::to_string(std::uniform_int_distribution<int>(0, kFiles - 1)(random)) + "_x";
-    for (int polls = 0; polls < 200000 && program.state() == QProcess::Running && !folder.exists(mark); ++polls) {
-      QThread::usleep(50);
-    }
-    if (program.state() != QProcess::Running) continue;
-    ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
-    program.waitForFinished(20000);
-    ++killedDuringTheRun;
-
+  const int killedDuringTheRun = forEachKilledRun(20261218, [&](const TempFolder& folder) {
     std::vector<std::string> sides[2];
     for (int side = 0; side < 2; ++side) {
       const std::string bytes = folder.read(side == 0 ? "~tmp_old.txt" : "~tmp_new.txt");
@@ -176,8 +208,7 @@ TEST(CrashConsistencyTest, AKilledRunIsUndoneExactlyFromItsReservedJournal) {
     const auto& olds = sides[0];
     const auto& news = sides[1];
     ASSERT_TRUE(olds.size() == news.size() || olds.size() == news.size() + 1) << olds.size() << " " << news.size();
-    int moved = 0;
-    for (int i = 0; i < kFiles; ++i) moved += folder.exists("files/f" + std::to_string(i) + "_x") ? 1 : 0;
+    const int moved = filesWithSuffix(folder, "_x");
     EXPECT_LE(moved - static_cast<int>(news.size()), 1) << "moves missing from the journal";
     EXPECT_GE(moved, static_cast<int>(news.size()));
     // A kill mostly falls in a rename, which ends before the process does: its record is the
@@ -187,19 +218,111 @@ TEST(CrashConsistencyTest, AKilledRunIsUndoneExactlyFromItsReservedJournal) {
     // A move made but not recorded was noted in flight before it was made: the undo load
     // takes every move made, and its run brings every file back. (Only the run's first move
     // is made before its record is in place to note it.)
-    if (!folder.exists("~tmp_new.txt")) continue;
+    if (!folder.exists("~tmp_new.txt")) return;
     CoreOnDisk core(folder);
     Workspace& workspace = core.workspace;
     LoadUndoFiles(workspace);
     EXPECT_EQ(workspace.entries.entryCount(), std::max(moved, 1));
     EXPECT_EQ(ExecuteRename(workspace), 0);
-    int away = 0;
-    for (int i = 0; i < kFiles; ++i) away += folder.exists("files/f" + std::to_string(i)) ? 0 : 1;
-    EXPECT_EQ(away, 0);
-  }
+    EXPECT_EQ(filesWithSuffix(folder, ""), kFiles);
+  });
   EXPECT_GE(killedDuringTheRun, 3) << "the runs ended before they could be killed";
   EXPECT_GE(reservedAhead, 2) << "no killed run left room reserved ahead";
   EXPECT_GE(inFlightOnly, 1) << "no kill fell between a move and its record";
+}
+
+// A run killed at a random move leaves that move, when its record was not written yet, in its
+// note. The next run, of another file, folds the note into the killed run's record before it
+// keeps that in the history: loading the killed run from the history brings every file back.
+TEST(CrashConsistencyTest, AKilledRunLoadedFromTheHistoryAfterTheNextRunComesBackWhole) {
+  int inFlightOnly = 0;  // runs whose last move made was only noted in flight
+  const int killedDuringTheRun = forEachKilledRun(20261219, [&](const TempFolder& folder) {
+    if (!folder.exists("~tmp_new.txt")) return;
+    const int moved = filesWithSuffix(folder, "_x");
+    inFlightOnly += moved == static_cast<int>(journalLines(folder.read("~tmp_new.txt")).size()) + 1 ? 1 : 0;
+
+    // The next run renames a file elsewhere.
+    CoreOnDisk core(folder);
+    Workspace& workspace = core.workspace;
+    folder.makeFolder("other");
+    folder.write("other/o", "o");
+    workspace.entries.setRowCount(2);
+    workspace.entries.setCell(DIR_PATH, 1, folder / "other/");
+    workspace.entries.setCell(FILE_NAME, 1, "o");
+    workspace.entries.setCell(DIR_PATH_AFTER, 1, folder / "other/");
+    workspace.entries.setCell(FILE_NAME_AFTER, 1, "o2");
+    ASSERT_EQ(ExecuteRename(workspace), 0);
+    ASSERT_TRUE(folder.exists("other/o2"));
+
+    const std::vector<UndoRecord> kept = listUndoHistory(workspace);
+    ASSERT_EQ(kept.size(), 1u);
+    LoadUndoFiles(workspace, kept[0]);
+    EXPECT_EQ(workspace.entries.entryCount(), moved);
+    EXPECT_EQ(ExecuteRename(workspace), 0);
+    EXPECT_EQ(filesWithSuffix(folder, ""), kFiles);
+  });
+  EXPECT_GE(killedDuringTheRun, 3) << "the runs ended before they could be killed";
+  EXPECT_GE(inFlightOnly, 1) << "no kill fell between a move and its record";
+}
+
+// A file of the record in place that cannot be moved into the history (immutable, as chattr +i
+// makes it) stops the program's run before its first move: it ends with status 1 and says
+// which file, no file is renamed, and the record in place stays.
+TEST(RefusedRunTest, UndoFilesThatCannotBeMovedStopTheProgramsRunBeforeAnyMove) {
+  for (const char* blocked : {"~tmp_new.txt", "~tmp_old.txt"}) {
+    SCOPED_TRACE(blocked);
+    TempFolder folder;
+    folder.write("~tmp_old.txt", folder / "files/z\r\n");
+    folder.write("~tmp_new.txt", folder / "files/z2\r\n");
+    const FileFlag immutable(folder / blocked, FS_IMMUTABLE_FL);
+    if (!immutable.set()) GTEST_SKIP() << "the file system of " << folder.path() << " keeps no immutable flag";
+    QProcess program;
+    startRenamingFiles(folder, 3, program);
+    ASSERT_TRUE(program.waitForFinished(60000));
+    const std::string errors = program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitCode(), 1) << errors;
+    EXPECT_NE(errors.find(folder / blocked + " を履歴に移せないため、ファイル名の変更を中止しました ("), std::string::npos)
+        << errors;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(folder.exists("files/f" + std::to_string(i))) << i;
+      EXPECT_FALSE(folder.exists("files/f" + std::to_string(i) + "_x")) << i;
+    }
+    EXPECT_EQ(folder.read("~tmp_new.txt"), folder / "files/z2\r\n");
+    EXPECT_FALSE(folder.exists("~tmp_old.next.txt"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "undo"));
+  }
+}
+
+// The program folder on a tmpfs that the editor fills: the run finds no room for its first
+// move's record and stops before that move, saying so; no file is renamed, and F8 then loads
+// the record of the run before, which is still in place.
+TEST(RefusedRunTest, ADiskWithoutRoomForTheFirstRecordStopsTheProgramsRunBeforeAnyMove) {
+  TempFolder folder;
+  const SmallTmpfs tmpfs(folder.path(), "16m");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here (it needs CAP_SYS_ADMIN)";
+  folder.makeFolder("files");
+  folder.write("files/z2", "z");
+  folder.write("~tmp_old.txt", folder / "files/z\r\n");
+  folder.write("~tmp_new.txt", folder / "files/z2\r\n");
+  QProcess program;
+  startRenamingFiles(folder, 3, program,
+                     "sed -i 's/\\r$/_x\\r/' \"$1\" && { cat /dev/zero >\"$(dirname \"$1\")/filler\" 2>/dev/null; true; }");
+  ASSERT_TRUE(program.waitForFinished(60000));
+  const std::string errors = program.readAllStandardError().toStdString();
+  EXPECT_EQ(program.exitCode(), 1) << errors;
+  EXPECT_NE(errors.find("Undoファイルに記録する領域を確保できないため、ファイル名の変更を中止しました ("), std::string::npos)
+      << errors;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(folder.exists("files/f" + std::to_string(i))) << i;
+    EXPECT_FALSE(folder.exists("files/f" + std::to_string(i) + "_x")) << i;
+  }
+
+  std::filesystem::remove(folder / "filler");
+  CoreOnDisk core(folder);
+  LoadUndoFiles(core.workspace);
+  ASSERT_EQ(core.entries.entryCount(), 1);
+  EXPECT_EQ(std::string(core.entries.cell(FILE_NAME, 1)), "z2");
+  EXPECT_EQ(std::string(core.entries.cell(FILE_NAME_AFTER, 1)), "z");
 }
 
 // 30,000 files renamed by the real program, then an undo run of them killed at a random point.

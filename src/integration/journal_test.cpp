@@ -1,9 +1,9 @@
 // The journal on the real disk: a disk that fills up in the middle of a journal line, and
 // moves that depend on one another undone through the real file system.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,8 +11,10 @@
 #include "core/error.h"
 #include "core/rename_run.h"
 #include "core/undo_files.h"
+#include "core/undo_history.h"
 #include "core/workspace.h"
 #include "platform/real_file_system.h"
+#include "platform/testing/small_tmpfs.h"
 #include "testing/entry_cells.h"
 #include "testing/recording_user_interface.h"
 #include "testing/temp_folder.h"
@@ -30,23 +32,6 @@ std::vector<std::string> wholeLines(const std::string& bytes, bool* cutShort) {
   return lines;
 }
 
-// A small tmpfs mounted over a folder for as long as it lives.
-class SmallTmpfs {
- public:
-  SmallTmpfs(const std::string& folder, const char* size) : m_folder(folder) {
-    const std::string options = std::string("size=") + size + ",mode=0700";
-    m_mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
-  }
-  ~SmallTmpfs() {
-    if (m_mounted) ::umount2(m_folder.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return m_mounted; }
-
- private:
-  std::string m_folder;
-  bool m_mounted = false;
-};
-
 class JournalTest : public ::testing::Test {
  protected:
   void setRows(const std::vector<std::vector<std::string>>& rows) { setEntryRows(entries, rows); }
@@ -58,8 +43,9 @@ class JournalTest : public ::testing::Test {
 };
 
 // The program folder on a tmpfs that fills up while the journal is written: the run stops
-// with an error, both undo files hold whole lines only and the same number of them, each
-// naming a move that was made, and the undo brings every journalled file back.
+// with an error before the move whose record finds no room, both undo files hold whole lines
+// only and the same number of them, each naming a move that was made, every move made is
+// recorded, and the undo brings every file back.
 TEST_F(JournalTest, AFullDiskLeavesWholeLinesThatUndoTheRun) {
   folder.makeFolder("program");
   SmallTmpfs tmpfs(folder / "program", "32k");
@@ -92,7 +78,7 @@ TEST_F(JournalTest, AFullDiskLeavesWholeLinesThatUndoTheRun) {
   ASSERT_LT(news.size(), static_cast<std::size_t>(kFiles));
   int moved = 0;
   for (int i = 0; i < kFiles; ++i) moved += folder.exists("files/" + stem + std::to_string(i) + "_x") ? 1 : 0;
-  EXPECT_EQ(moved, static_cast<int>(news.size()) + 1) << "the move whose line failed is the only one unrecorded";
+  EXPECT_EQ(moved, static_cast<int>(news.size())) << "a move was made without room for its record";
   for (std::size_t k = 0; k < news.size(); ++k) {
     EXPECT_EQ(olds[k], files + stem + std::to_string(k));
     EXPECT_EQ(news[k], olds[k] + "_x");
@@ -129,6 +115,61 @@ TEST_F(JournalTest, DependentMovesAreUndoneExactly) {
   EXPECT_EQ(folder.read("files/dir/f"), "F");
   EXPECT_FALSE(folder.exists("files/c"));
   EXPECT_FALSE(folder.exists("files/dir2"));
+}
+
+// A symbolic link in place of the history folder is never written through: the run stops
+// before any move with an error naming it, and the folder it points to keeps every file it
+// held, records beyond the twenty kept included (none pruned); the history lists nothing and
+// the record in place stays. A history listing after a half-done swap moves nothing into it.
+TEST_F(JournalTest, ALinkInPlaceOfTheHistoryFolderIsNeverFollowed) {
+  folder.makeFolder("program");
+  folder.makeFolder("elsewhere");
+  folder.makeFolder("files");
+  for (int i = 10; i < 35; ++i) {
+    const std::string stamp = "elsewhere/202001" + std::to_string(i % 28 + 1 + 100).substr(1) + "-0000" +
+                              std::to_string(i) + "-000";
+    folder.write(stamp + "_old.txt", "old " + std::to_string(i) + "\r\n");
+    folder.write(stamp + "_new.txt", "new " + std::to_string(i) + "\r\n");
+  }
+  folder.write("elsewhere/mine.txt", "mine");
+  // The newest one half there, as a swap interrupted in that folder would leave it.
+  folder.write("elsewhere/20991231-000000-000_old.txt", "half\r\n");
+  std::filesystem::create_directory_symlink(folder / "elsewhere", folder / "program/undo");
+  const auto listing = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "elsewhere")) {
+      files[entry.path().filename().string()] = folder.read("elsewhere/" + entry.path().filename().string());
+    }
+    return files;
+  };
+  const auto before = listing();
+  const std::string files = folder / "files/";
+  folder.write("files/a", "a");
+  folder.write("files/z2", "z");
+  folder.write("program/~tmp_old.txt", files + "z\r\n");
+  folder.write("program/~tmp_new.txt", files + "z2\r\n");
+  setRows({{files, "a", files, "a2"}});
+  ui.setOption(Option::ConfigConfilmNameEdit, true);
+  Workspace workspace{entries, ui, fs, folder / "program/"};
+  try {
+    ExecuteRename(workspace);
+    FAIL() << "no error";
+  } catch (const Error& error) {
+    EXPECT_EQ(std::string(error.what()), "履歴フォルダ " + folder / "program/undo" +
+                                             " がシンボリックリンクのため使えません。リンクを移すか削除してください");
+  }
+  EXPECT_TRUE(folder.exists("files/a"));
+  EXPECT_FALSE(folder.exists("files/a2"));
+  EXPECT_EQ(folder.read("program/~tmp_new.txt"), files + "z2\r\n");
+  EXPECT_FALSE(folder.exists("program/~tmp_old.next.txt"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "program/undo"));
+  EXPECT_EQ(listing(), before);
+
+  // The record in place half moved into the history: its old side already gone.
+  std::filesystem::remove(folder / "program/~tmp_old.txt");
+  EXPECT_TRUE(listUndoHistory(workspace).empty());
+  EXPECT_EQ(listing(), before);
+  EXPECT_TRUE(folder.exists("program/~tmp_new.txt"));
 }
 
 }  // namespace

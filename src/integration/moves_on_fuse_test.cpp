@@ -1,12 +1,14 @@
 // Moves on FUSE file systems from Debian that refuse RENAME_NOREPLACE: bindfs over a folder
 // (hard links work) and exFAT (no hard links; it folds letter case and gives each spelling
 // its own inode number); and the undo files on bindfs, mapped, and written where its direct
-// I/O refuses mappings. The test mounts each itself and is skipped, saying why, where it
-// cannot (no /dev/fuse, no right to mount, a program missing).
+// I/O refuses mappings; and a reservation a killed move left on exFAT, removed by the next run.
+// The test mounts each itself and is skipped, saying why, where it cannot (no /dev/fuse, no
+// right to mount, a program missing).
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -28,6 +30,7 @@
 #include "core/workspace.h"
 #include "platform/mapped_file.h"
 #include "platform/move_file.h"
+#include "platform/posix/move_file_steps.h"
 #include "platform/real_file_system.h"
 #include "testing/entry_cells.h"
 #include "testing/recording_user_interface.h"
@@ -321,6 +324,52 @@ TEST_F(FuseTest, ARunJournalledWithoutAMappingIsUndone) {
   LoadUndoFiles(workspace);
   ASSERT_EQ(ExecuteRename(workspace), 0);
   for (int i = 0; i < 300; ++i) EXPECT_EQ(readAll(root + "f" + std::to_string(i)), std::to_string(i));
+}
+
+// A move on exFAT killed right after it reserved its target leaves an empty file there, with
+// the file still at its old name. The reservation keeps its mark on exFAT, so the next run,
+// finding the move in the note the killed run left, removes it, and only it: the file keeps
+// its old name and bytes, and an empty file of the user's beside it stays.
+TEST_F(FuseTest, AReservationAKilledMoveLeftOnExfatGoesAtTheNextRun) {
+  mountExfat();
+  if (IsSkipped()) return;
+  std::ofstream(root + "a") << "a";
+  std::ofstream(root + "z2") << "z";
+  std::ofstream(root + "x") << "x";
+  std::ofstream(root + "users-empty").close();
+  // The move, killed as its reservation is made.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct KilledAtTheReservation : MoveCalls {
+      int reserveFile(const std::string& path, struct stat& reserved) override {
+        MoveCalls::reserveFile(path, reserved);
+        ::_exit(0);
+      }
+    } calls;
+    moveFile(root + "a", root + "a2", calls);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the move did not reserve its target";
+  ASSERT_TRUE(fs::exists(root + "a2"));
+
+  // The killed run's record (an earlier move, z to z2) and its note of the move a to a2.
+  TempFolder program;
+  program.write("~tmp_old.txt", root + "z\r\n");
+  program.write("~tmp_new.txt", root + "z2\r\n");
+  const std::string noted = "1 1\r\n" + root + "a\r\n" + root + "a2\r\n";
+  program.write("~tmp_inflight.txt", noted + "#" + std::to_string(noted.size()) + "\r\n");
+  EntryList entries;
+  RecordingUserInterface ui;
+  RealFileSystem files;
+  ui.setOption(Option::ConfigConfilmNameEdit, true);
+  Workspace workspace{entries, ui, files, program.path()};
+  setEntryRows(entries, {{root, "x", root, "x2"}});
+  ASSERT_EQ(ExecuteRename(workspace), 0);
+  EXPECT_EQ(listing(root), (std::set<std::string>{"a", "users-empty", "x2", "z2"}));
+  EXPECT_EQ(readAll(root + "a"), "a");
 }
 
 }  // namespace

@@ -9,8 +9,8 @@ namespace tavisto {
 /// - The move is atomic where the file system can move without replacing in one step.
 /// - Where it cannot, a file moves by a second name and the removal of the first; a folder,
 ///   or a file where hard links fail, first takes the target by creating it exclusively (an
-///   empty file or folder), then moves onto that. Whatever appears at the target first makes
-///   the move fail.
+///   empty file or folder, marked as removeLeftReservation knows it), then moves onto that.
+///   Whatever appears at the target first makes the move fail.
 /// - Across file systems a file is copied to a temporary name in the target's folder and
 ///   moved into place only once complete and synced, then the source is removed; a symlink
 ///   is made anew; a folder fails with EXDEV. Killed meanwhile, at worst a file named
@@ -20,5 +20,11 @@ namespace tavisto {
 ///   (".~tavisto-move-...") where the file system cannot do it in one step.
 /// A path holding a NUL byte names no file the system could reach: EINVAL.
 int moveFile(const std::string& from, const std::string& to);
+
+/// Removes the entry at path when it is a reservation that moveFile made and a kill left
+/// behind: an empty file or folder with the mark moveFile gives its reservations (a
+/// modification time on 1 January 1980). True when one was removed; anything else, a file
+/// with bytes or a folder with entries among them, stays.
+bool removeLeftReservation(const std::string& path);
 
 }  // namespace tavisto

@@ -11,6 +11,8 @@ namespace tavisto {
 
 bool RealFileSystem::isDirectory(const std::string& path) { return tavisto::isDirectory(path); }
 
+bool RealFileSystem::isLink(const std::string& path) { return tavisto::isLink(path); }
+
 bool RealFileSystem::listDirectory(const std::string& folder,
                                    const std::function<void(std::string_view name)>& visit) {
   return tavisto::listDirectory(folder, visit);
@@ -27,6 +29,12 @@ Opened<InputFile> RealFileSystem::openFile(const std::string& path) { return ope
 int RealFileSystem::moveFile(const std::string& from, const std::string& to) {
   return tavisto::moveFile(from, to);
 }
+
+int RealFileSystem::moveOnto(const std::string& from, const std::string& to) { return tavisto::moveOnto(from, to); }
+
+int RealFileSystem::movableError(const std::string& path) { return tavisto::movableError(path); }
+
+bool RealFileSystem::removeReservation(const std::string& path) { return removeLeftReservation(path); }
 
 int RealFileSystem::createFolder(const std::string& path) { return tavisto::createFolder(path); }
 

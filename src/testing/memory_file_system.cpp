@@ -114,6 +114,10 @@ class MemoryOutput : public OutputFile {
     m_bytes->replace(0, std::min(m_bytes->size(), bytes.size()), bytes);
     return 0;
   }
+  int reserve(long long end) override {
+    if (m_closed) return errorNumber(std::errc::bad_file_descriptor);
+    return static_cast<std::size_t>(end) > m_capacity ? m_faultError : 0;
+  }
   int close() override {
     if (m_closed) return 0;
     if (m_faultError != 0 && m_goodWrites < 0) m_failed = true;
@@ -277,7 +281,19 @@ void MemoryFileSystem::failReads(const std::string& path, int error, std::size_t
   m_readFaults[normal(path)] = {error, goodBytes};
 }
 
+void MemoryFileSystem::failMoving(const std::string& path, int error) { m_movingFaults[normal(path)] = error; }
+
+void MemoryFileSystem::addReservation(const std::string& path) {
+  addFile(path, "");
+  m_nodes[normal(path)].reservation = true;
+}
+
 bool MemoryFileSystem::isDirectory(const std::string& path) { return isFolder(physical(path, true)); }
+
+bool MemoryFileSystem::isLink(const std::string& path) {
+  const Node* node = find(physical(path, false));
+  return node != nullptr && !node->link.empty();
+}
 
 bool MemoryFileSystem::listDirectory(const std::string& folder,
                                      const std::function<void(std::string_view name)>& visit) {
@@ -357,6 +373,33 @@ int MemoryFileSystem::moveFile(const std::string& from, const std::string& to) {
   }
   moves.push_back(std::move(move));
   return 0;
+}
+
+int MemoryFileSystem::moveOnto(const std::string& from, const std::string& to) {
+  const std::string target = physical(to, false);
+  if (isFolder(target)) return errorNumber(std::errc::is_a_directory);
+  const std::string source = physical(from, false);
+  const Node* node = find(source);
+  if (node == nullptr || node->folder) return moveFile(from, to);
+  if (int error = folderError(target)) return error;
+  if (source == target) return 0;
+  auto moved = m_nodes.extract(source);
+  m_nodes.erase(target);
+  moved.key() = target;
+  m_nodes.insert(std::move(moved));
+  return 0;
+}
+
+int MemoryFileSystem::movableError(const std::string& path) {
+  const auto found = m_movingFaults.find(normal(path));
+  return found == m_movingFaults.end() ? 0 : found->second;
+}
+
+bool MemoryFileSystem::removeReservation(const std::string& path) {
+  const auto found = m_nodes.find(physical(path, false));
+  if (found == m_nodes.end() || !found->second.reservation || !found->second.bytes->empty()) return false;
+  m_nodes.erase(found);
+  return true;
 }
 
 int MemoryFileSystem::createFolder(const std::string& path) {

@@ -28,6 +28,8 @@ namespace tavisto {
 /// - a path's "." and ".." parts and the links among its folders lead where they do on the
 ///   disk; a link at the end of a path is followed where the system follows it (isDirectory,
 ///   listDirectory, openFile, syncFolder), and moved, replaced or removed itself otherwise.
+/// - a reservation left by a move is a file added by addReservation();
+/// - a log file secures room up to the capacity that failWhenFull() gives it.
 /// Failures can be injected per path; error texts are the system's.
 class MemoryFileSystem : public FileSystem {
  public:
@@ -68,14 +70,22 @@ class MemoryFileSystem : public FileSystem {
   void failWhenFull(const std::string& path, int error, std::size_t capacity);
   /// Files opened at path later give goodBytes bytes, then every read fails with error.
   void failReads(const std::string& path, int error, std::size_t goodBytes);
+  /// movableError() of path gives error from now on (0 takes it back).
+  void failMoving(const std::string& path, int error);
+  /// Adds an empty file at path that bears the mark of a reservation left by a move.
+  void addReservation(const std::string& path);
 
   bool isDirectory(const std::string& path) override;
+  bool isLink(const std::string& path) override;
   bool listDirectory(const std::string& folder,
                      const std::function<void(std::string_view name)>& visit) override;
   Opened<OutputFile> createFile(const std::string& path) override;
   Opened<OutputFile> createLogFile(const std::string& path) override;
   Opened<InputFile> openFile(const std::string& path) override;
   int moveFile(const std::string& from, const std::string& to) override;
+  int moveOnto(const std::string& from, const std::string& to) override;
+  int movableError(const std::string& path) override;
+  bool removeReservation(const std::string& path) override;
   int createFolder(const std::string& path) override;
   int removeFile(const std::string& path) override;
   int syncFolder(const std::string& folder) override;
@@ -97,6 +107,7 @@ class MemoryFileSystem : public FileSystem {
     std::shared_ptr<std::string> bytes;  // a file's contents
     std::size_t chunk = kWholeFile;
     std::string link;  // a link's target; empty for a file or folder
+    bool reservation = false;
   };
   struct WriteFault {
     int error = 0;
@@ -122,6 +133,7 @@ class MemoryFileSystem : public FileSystem {
   int m_links = 0;  // how many links were ever added: without any, only dot parts need a look
   std::map<std::string, WriteFault> m_writeFaults;
   std::map<std::string, ReadFault> m_readFaults;
+  std::map<std::string, int> m_movingFaults;
 };
 
 }  // namespace tavisto

@@ -140,6 +140,14 @@ Settings file: %4</translation>
         <source>Undoファイルへの書き込みに失敗しました (%1)</source>
         <translation>Writing the undo files failed (%1)</translation>
     </message>
+    <message>
+        <source>Undoファイルに記録する領域を確保できないため、ファイル名の変更を中止しました (%1)</source>
+        <translation>There is no room on the disk to record the next rename in the undo files, so the renaming stopped before it (%1)</translation>
+    </message>
+    <message>
+        <source>%1 を履歴に移せないため、ファイル名の変更を中止しました (%2)</source>
+        <translation>%1 cannot be moved into the undo history, so the renaming stopped before anything was renamed (%2)</translation>
+    </message>
 </context>
 <context>
     <name>LoadEntries</name>
@@ -357,6 +365,17 @@ Settings file: %4</translation>
     <message>
         <source>Undoファイルからデータを読み込みました</source>
         <translation>Read the names from the undo files</translation>
+    </message>
+    <message>
+        <source>Undoファイルはまだありません (ファイル名を変更すると作られます)</source>
+        <translation>There are no undo files yet (a rename run writes them)</translation>
+    </message>
+</context>
+<context>
+    <name>UndoHistory</name>
+    <message>
+        <source>履歴フォルダ %1 がシンボリックリンクのため使えません。リンクを移すか削除してください</source>
+        <translation>The undo history folder %1 is a symbolic link and is not used. Move or remove the link</translation>
     </message>
 </context>
 <context>

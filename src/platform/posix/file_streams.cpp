@@ -52,6 +52,7 @@ class PosixOutputFile : public OutputFile {
     if (m_fd < 0) return EBADF;
     m_buffer.clear();
     if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0) return errno;
+    m_reserved = size;
     return ::lseek(m_fd, static_cast<off_t>(size), SEEK_SET) < 0 ? errno : 0;
   }
 
@@ -68,9 +69,36 @@ class PosixOutputFile : public OutputFile {
     return 0;
   }
 
+  // Room is reserved without changing the file's size, a step ahead where there is room for
+  // it; a file system that cannot reserve so (FUSE, for one) gets nothing secured.
+  int reserve(long long end) override {
+    if (m_fd < 0) return EBADF;
+    if (end <= m_reserved || m_cannotReserve) return 0;
+    constexpr auto kStep = static_cast<long long>(kBufferSize);
+    const long long step = (end + kStep - 1) / kStep * kStep;
+    int error = 0;
+    for (const long long upTo : {step, end}) {
+      if (::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(upTo)) == 0) {
+        m_reserved = upTo;
+        return 0;
+      }
+      error = errno;
+      if (error == EOPNOTSUPP || error == ENOSYS) {
+        m_cannotReserve = true;
+        return 0;
+      }
+    }
+    return error;
+  }
+
   int close() override {
     if (m_fd < 0) return 0;
     int error = flush();
+    // Room reserved beyond the bytes written is given back.
+    if (error == 0 && m_reserved > 0) {
+      const off_t end = ::lseek(m_fd, 0, SEEK_CUR);
+      if (end >= 0 && end < m_reserved && ::ftruncate(m_fd, end) != 0) error = errno;
+    }
     if (::close(m_fd) != 0 && error == 0) error = errno;
     m_fd = -1;
     return error;
@@ -79,6 +107,8 @@ class PosixOutputFile : public OutputFile {
  private:
   int m_fd;
   std::string m_buffer;
+  long long m_reserved = 0;  // the bytes reserved from the start of the file
+  bool m_cannotReserve = false;
 };
 
 class PosixInputFile : public InputFile {

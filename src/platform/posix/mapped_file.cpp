@@ -33,7 +33,7 @@ class MappedOutputFile : public OutputFile {
 
   int write(std::string_view bytes) override {
     if (m_fd < 0) return EBADF;
-    if (int error = reserve(m_size + static_cast<long long>(bytes.size()))) return error;
+    if (int error = reserveRoom(m_size + static_cast<long long>(bytes.size()))) return error;
     return store(bytes.data(), bytes.size());
   }
 
@@ -56,7 +56,7 @@ class MappedOutputFile : public OutputFile {
   int overwriteStart(std::string_view bytes) override {
     if (m_fd < 0) return EBADF;
     const long long end = std::max(m_size, static_cast<long long>(bytes.size()));
-    if (int error = reserve(end)) return error;
+    if (int error = reserveRoom(end)) return error;
     const long long size = m_size;
     m_size = 0;
     int error = store(nullptr, bytes.size());
@@ -66,6 +66,11 @@ class MappedOutputFile : public OutputFile {
     if (error == 0) error = store(bytes.data(), bytes.size());
     m_size = error == 0 ? end : size;
     return error;
+  }
+
+  int reserve(long long end) override {
+    if (m_fd < 0) return EBADF;
+    return reserveRoom(end);
   }
 
   int close() override {
@@ -100,7 +105,7 @@ class MappedOutputFile : public OutputFile {
   }
 
   // Makes room for the file's first end bytes, a step ahead where there is room for it.
-  int reserve(long long end) {
+  int reserveRoom(long long end) {
     if (end <= m_reserved) return 0;
     const long long step = (end + kReserveStep - 1) / kReserveStep * kReserveStep;
     int error = 0;

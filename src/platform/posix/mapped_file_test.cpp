@@ -1,6 +1,7 @@
 #include "platform/mapped_file.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,6 +10,8 @@
 #include <random>
 #include <string>
 
+#include "platform/file_streams.h"
+#include "platform/testing/small_tmpfs.h"
 #include "testing/file_size_limit.h"
 #include "testing/temp_folder.h"
 
@@ -138,6 +141,52 @@ TEST(LogFileTest, AKilledWriterLeavesEveryFlushedWrite) {
       EXPECT_GE(lines, flushedAtLeast);
       EXPECT_TRUE(expected.starts_with(text)) << "a write out of order";
     }
+  }
+}
+
+// Room reserved is the file's to write whatever fills the disk after it: the writes up to it
+// succeed on a disk that another file has filled meanwhile, a reservation beyond what the disk
+// holds fails with ENOSPC, and the file still ends at the bytes written. A mapped log file, one
+// written with write(2), and a file of createOutputFile alike.
+TEST(LogFileTest, ReservedRoomStaysTheFilesOnAFullDisk) {
+  struct Case {
+    const char* name;
+    Opened<OutputFile> (*create)(const std::string& path);
+  };
+  const Case cases[] = {
+      {"mapped", [](const std::string& path) { return createLogFile(path, Mapping::WhereItWorks); }},
+      {"written", [](const std::string& path) { return createLogFile(path, Mapping::Never); }},
+      {"output file", [](const std::string& path) { return createOutputFile(path); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    folder.makeFolder("disk");
+    const SmallTmpfs tmpfs(folder / "disk", "512k");
+    if (!tmpfs.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here (it needs CAP_SYS_ADMIN)";
+    Opened<OutputFile> opened = c.create(folder / "disk/log");
+    ASSERT_NE(opened.file, nullptr);
+    OutputFile& file = *opened.file;
+    std::string text;
+    for (int i = 0; text.size() < (100u << 10); ++i) text += numberedLine(i);
+    ASSERT_EQ(file.reserve(static_cast<long long>(text.size())), 0);
+
+    // Another file takes every page left.
+    const int filler = ::open((folder / "disk/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(filler, 0);
+    const std::string page(4096, 'f');
+    while (::write(filler, page.data(), page.size()) > 0) {
+    }
+    EXPECT_EQ(errno, ENOSPC);
+    ::close(filler);
+
+    for (std::size_t start = 0; start < text.size(); start += 1000) {
+      ASSERT_EQ(file.write(std::string_view(text).substr(start, 1000)), 0) << start;
+      ASSERT_EQ(file.flush(), 0) << start;
+    }
+    EXPECT_EQ(file.reserve(1 << 20), ENOSPC);
+    EXPECT_EQ(file.close(), 0);
+    EXPECT_EQ(folder.read("disk/log"), text);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/move_file.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -14,6 +15,36 @@ namespace tavisto {
 namespace {
 
 int errorOf(int result) { return result == 0 ? 0 : errno; }
+
+// The modification time a reservation is marked with: noon of 1 January 1980 in UTC, the
+// earliest day that every file system keeps (FAT and exFAT store local time, so the check
+// allows a day on either side).
+constexpr time_t kReservationMark = 315576000;
+constexpr time_t kMarkTolerance = 86400;
+
+const struct timespec* reservationTimes() {
+  static const struct timespec times[2] = {{kReservationMark, 0}, {kReservationMark, 0}};
+  return times;
+}
+
+bool bearsReservationMark(const struct stat& info) {
+  return info.st_mtim.tv_sec > kReservationMark - kMarkTolerance && info.st_mtim.tv_sec < kReservationMark + kMarkTolerance;
+}
+
+bool isEmptyFolder(const std::string& path) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return false;
+  bool empty = true;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (name != "." && name != "..") {
+      empty = false;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return empty;
+}
 
 bool isSame(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -65,6 +96,9 @@ int MoveCalls::link(const std::string& from, const std::string& to) {
 int MoveCalls::reserveFile(const std::string& path, struct stat& reserved) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
+  // The mark tells a reservation that a kill left behind from a file of the user's; a file
+  // system that cannot set it leaves the reservation unmarked, which is then never removed.
+  ::futimens(fd, reservationTimes());
   int error = errorOf(::fstat(fd, &reserved));
   ::close(fd);
   if (error != 0) ::unlink(path.c_str());
@@ -73,6 +107,7 @@ int MoveCalls::reserveFile(const std::string& path, struct stat& reserved) {
 
 int MoveCalls::reserveFolder(const std::string& path, struct stat& reserved) {
   if (::mkdir(path.c_str(), 0700) != 0) return errno;
+  ::utimensat(AT_FDCWD, path.c_str(), reservationTimes(), AT_SYMLINK_NOFOLLOW);
   int error = errorOf(::lstat(path.c_str(), &reserved));
   if (error != 0) ::rmdir(path.c_str());
   return error;
@@ -148,5 +183,12 @@ int moveFile(const std::string& from, const std::string& to, MoveCalls& calls) {
 }
 
 int moveFile(const std::string& from, const std::string& to) { return moveFile(from, to, systemMoveCalls()); }
+
+bool removeLeftReservation(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0 || !bearsReservationMark(info)) return false;
+  if (S_ISREG(info.st_mode)) return info.st_size == 0 && ::unlink(path.c_str()) == 0;
+  return S_ISDIR(info.st_mode) && isEmptyFolder(path) && ::rmdir(path.c_str()) == 0;
+}
 
 }  // namespace tavisto

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -212,6 +213,61 @@ TEST(MoveWithoutTheFlagTest, ThroughTemporaryName) {
       EXPECT_EQ(describe(folder / "taken"), "file taken");
       EXPECT_EQ(entriesIn(folder.path()), 2u);
     }
+  }
+}
+
+// A move killed between its reservation and its rename leaves the reservation, marked: the
+// mark tells it from the user's files, so that it alone is removed. A file and a folder; the
+// source stays untouched. An empty file or folder of the user's, a marked file that holds
+// bytes and a marked folder that holds an entry all stay.
+TEST(MoveWithoutTheFlagTest, AReservationLeftByAKillIsRemovedAndNothingElse) {
+  for (const Kind kind : {Kind::File, Kind::Folder}) {
+    SCOPED_TRACE(nameOf(kind));
+    TempFolder folder;
+    if (kind == Kind::File) {
+      folder.write("from", "data");
+    } else {
+      folder.makeFolder("from/inside");
+    }
+    // The process ends right after its reservation, as a kill would end it.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      RefusingCalls calls;
+      calls.refuseLinks = true;
+      calls.afterReservation = [](const std::string&) { ::_exit(0); };
+      moveByReservation(folder / "from", folder / "to", calls);
+      ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the move was not stopped at its reservation";
+    ASSERT_TRUE(folder.exists("to"));
+
+    folder.write("users-empty-file", "");
+    folder.makeFolder("users-empty-folder");
+    for (const char* name : {"users-empty-file", "users-empty-folder"}) {
+      EXPECT_FALSE(removeLeftReservation(folder / name)) << name;
+      EXPECT_TRUE(folder.exists(name)) << name;
+    }
+    EXPECT_TRUE(removeLeftReservation(folder / "to"));
+    EXPECT_FALSE(folder.exists("to"));
+    EXPECT_FALSE(removeLeftReservation(folder / "to"));
+    if (kind == Kind::File) {
+      EXPECT_EQ(folder.read("from"), "data");
+    } else {
+      EXPECT_TRUE(folder.exists("from/inside"));
+    }
+  }
+  // The mark alone is not enough: what holds something is not a reservation.
+  TempFolder folder;
+  folder.write("marked-file", "bytes");
+  folder.makeFolder("marked-folder/entry");
+  const struct timespec mark[2] = {{315576000, 0}, {315576000, 0}};
+  for (const char* name : {"marked-file", "marked-folder"}) {
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder / name).c_str(), mark, 0), 0);
+    EXPECT_FALSE(removeLeftReservation(folder / name)) << name;
+    EXPECT_TRUE(folder.exists(name)) << name;
   }
 }
 
