@@ -269,17 +269,14 @@ void settleInFlightNote(Workspace& workspace) {
 
 UndoSummary summarizeUndoFiles(Workspace& workspace, const UndoRecord& record, int names) {
   UndoSummary summary;
-  try {
+  const std::optional<std::string> failure = failureOf([&] {
     const Record read = readRecord(workspace.fs, record);
     summary.moves = static_cast<int>(read.moves);
     for (std::size_t k = 0; k < read.moves && static_cast<int>(k) < names; ++k) {
       summary.firstNames.emplace_back(namePart(read.olds[k]));
     }
-  } catch (const Error& error) {
-    summary.error = error.what();
-  } catch (const std::bad_alloc&) {
-    summary.error = outOfMemoryText();
-  }
+  });
+  if (failure) summary.error = *failure;
   return summary;
 }
 
