@@ -8,6 +8,7 @@
 
 #include "app/utf8_text.h"
 #include "core/name_text.h"
+#include "core/rename_check.h"
 
 namespace tavisto {
 
@@ -72,16 +73,16 @@ QVariant EntryTableModel::note(Column column, int row, int role) const {
     return failure != m_failureReasons.constEnd() ? QVariant(*failure) : QVariant();
   }
   if (column != DIR_PATH_AFTER && column != FILE_NAME_AFTER) return {};
-  if (static_cast<std::size_t>(row) >= m_rowChecks.size()) return {};
-  const RowCheck kind = m_rowChecks[static_cast<std::size_t>(row)];
+  if (m_check == nullptr || row > m_check->entryCount()) return {};
+  const RowCheck kind = m_check->kind(row);
   if (role == Qt::BackgroundRole) return isProblem(kind) ? QVariant(problemTint(kind)) : QVariant();
   if (kind == RowCheck::Unchanged) return {};
   return fromUtf8Text(rowCheckText(kind));
 }
 
-void EntryTableModel::setRowChecks(std::vector<RowCheck> kinds) {
-  if (kinds.empty() && m_rowChecks.empty()) return;
-  m_rowChecks = std::move(kinds);
+void EntryTableModel::setCheck(std::shared_ptr<const RenameCheck> check) {
+  if (check == nullptr && m_check == nullptr) return;
+  m_check = std::move(check);
   if (m_rows > 0) {
     emit dataChanged(index(0, DIR_PATH_AFTER - 1), index(m_rows - 1, FILE_NAME_AFTER - 1),
                      {Qt::BackgroundRole, Qt::ToolTipRole});

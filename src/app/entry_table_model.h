@@ -3,12 +3,15 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "core/entry_list.h"
 #include "core/row_check.h"
 
 namespace tavisto {
+
+class RenameCheck;
 
 /// The entry list as a table for QTableView. Model column c shows list column c + 1; the row
 /// numbers (list row r is numbered r) are the vertical header and the titles (list row 0) the
@@ -39,8 +42,9 @@ class EntryTableModel : public QAbstractTableModel, private EntryList::Observer 
   /// Whether a change of the list waits for its refresh.
   bool refreshIsQueued() const { return m_refreshQueued; }
 
-  /// The check's kind for each list row (index 0 unused); empty: no check is shown.
-  void setRowChecks(std::vector<RowCheck> kinds);
+  /// The check whose kinds tint the after-cells and say in their tooltips what each row will do;
+  /// null: none is shown. Told again whenever the check's kinds change.
+  void setCheck(std::shared_ptr<const RenameCheck> check);
   /// The row's move failed, for this reason, which its mark's tooltip says until the mark
   /// changes; to be told right after the failed mark is written.
   void setFailureReason(int row, const QString& reason);
@@ -81,7 +85,7 @@ class EntryTableModel : public QAbstractTableModel, private EntryList::Observer 
   // marks, after every path change it covers; a list loaded anew clears its marks with its paths.
   enum class LastChange { None, Paths, RunMarks };
   LastChange m_lastChange = LastChange::None;
-  std::vector<RowCheck> m_rowChecks;
+  std::shared_ptr<const RenameCheck> m_check;
   // The rows whose move failed, by list row, with the reason, as the rename run told them (not
   // read back from the mark's text); a row's entry goes when its mark is written again.
   QHash<int, QString> m_failureReasons;

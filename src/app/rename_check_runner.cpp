@@ -28,7 +28,6 @@ RenameCheckRunner::~RenameCheckRunner() = default;
 
 void RenameCheckRunner::restart() {
   m_check.reset();
-  m_plan.reset();
   m_probe.reset();
   m_wanted = true;
   m_timer.start(0);
@@ -40,7 +39,6 @@ void RenameCheckRunner::clear() {
   m_probe.reset();
   const bool had = m_check != nullptr;
   m_check.reset();
-  m_plan.reset();
   if (had) emit checked();
 }
 
@@ -49,22 +47,20 @@ const RenameCheck* RenameCheckRunner::completeNow() {
   m_wanted = false;
   if (m_workspace.entries.holdsNoEntry()) {
     m_check.reset();
-    m_plan.reset();
     m_probe.reset();
     emit checked();
     return nullptr;
   }
   if (m_check == nullptr) {
-    m_plan.emplace(m_workspace);
-    m_check = std::make_unique<RenameCheck>(*m_plan);
+    m_check = std::make_shared<PlanCheck>(m_workspace);
   }
-  if (!m_check->isComplete()) {
+  if (!m_check->check.isComplete()) {
     if (m_probe == nullptr) m_probe = m_workspace.fs.openPathProbe();
-    m_check->completeOnDisk(*m_probe);
+    m_check->check.completeOnDisk(*m_probe);
   }
   m_probe.reset();
   emit checked();
-  return m_check.get();
+  return &m_check->check;
 }
 
 void RenameCheckRunner::step() {
@@ -80,25 +76,24 @@ void RenameCheckRunner::step() {
     return;
   }
   if (m_check == nullptr) {
-    m_plan.emplace(m_workspace);
-    m_check = std::make_unique<RenameCheck>(*m_plan);
+    m_check = std::make_shared<PlanCheck>(m_workspace);
     m_probe = m_workspace.fs.openPathProbe();
     emit checked();
-    if (!m_check->isComplete()) m_timer.start(0);
+    if (!m_check->check.isComplete()) m_timer.start(0);
     return;
   }
   // The look-ups go in slices of a few milliseconds; the classification with what they found
   // takes a slice of its own.
-  if (!m_check->hasLookedAtEverything()) {
+  if (!m_check->check.hasLookedAtEverything()) {
     QElapsedTimer clock;
     clock.start();
-    while (!m_check->hasLookedAtEverything() && clock.elapsed() < kSliceMs) {
-      m_check->lookOnDisk(*m_probe, kRowsPerRead);
+    while (!m_check->check.hasLookedAtEverything() && clock.elapsed() < kSliceMs) {
+      m_check->check.lookOnDisk(*m_probe, kRowsPerRead);
     }
     m_timer.start(0);
     return;
   }
-  m_check->lookOnDisk(*m_probe, kRowsPerRead);
+  m_check->check.lookOnDisk(*m_probe, kRowsPerRead);
   m_probe.reset();
   m_wanted = false;
   emit checked();

@@ -4,7 +4,6 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "core/file_system.h"
 #include "core/rename_check.h"
@@ -39,7 +38,12 @@ class RenameCheckRunner : public QObject {
   bool isPending() const { return m_wanted; }
 
   /// The check as far as it got; null when there is none.
-  const RenameCheck* check() const { return m_check.get(); }
+  const RenameCheck* check() const { return m_check ? &m_check->check : nullptr; }
+  /// The same check, kept alive for as long as its holder shows it, also after the runner has
+  /// dropped it or started anew; null when there is none.
+  std::shared_ptr<const RenameCheck> sharedCheck() const {
+    return m_check ? std::shared_ptr<const RenameCheck>(m_check, &m_check->check) : nullptr;
+  }
 
  signals:
   /// The check's kinds changed: made from the list, completed, or dropped.
@@ -52,8 +56,13 @@ class RenameCheckRunner : public QObject {
   std::function<bool()> m_busy;
   QTimer m_timer;
   bool m_wanted = false;
-  std::optional<RenamePlan> m_plan;
-  std::unique_ptr<RenameCheck> m_check;
+  // A check together with the plan it reads, which it refers to.
+  struct PlanCheck {
+    explicit PlanCheck(const Workspace& workspace) : plan(workspace), check(plan) {}
+    RenamePlan plan;
+    RenameCheck check;
+  };
+  std::shared_ptr<PlanCheck> m_check;
   std::unique_ptr<PathProbe> m_probe;
 };
 

@@ -170,12 +170,9 @@ void Session::recheck() { m_checkRunner->restart(); }
 bool Session::checkIsSettled() const { return !m_model->refreshIsQueued() && !m_checkRunner->isPending(); }
 
 void Session::showCheck() {
-  const RenameCheck* check = m_checkRunner->check();
-  std::vector<RowCheck> kinds;
+  std::shared_ptr<const RenameCheck> check = m_checkRunner->sharedCheck();
   std::string summary;
   if (check != nullptr) {
-    kinds.reserve(static_cast<std::size_t>(check->entryCount()) + 1);
-    for (int row = 0; row <= check->entryCount(); ++row) kinds.push_back(row == 0 ? RowCheck::Unchanged : check->kind(row));
     const RenameCheck::Counts& counts = check->counts();
     summary = tr("変更予定=%1 問題=%2 変更無し=%3")
                   .arg(counts.moves)
@@ -184,7 +181,7 @@ void Session::showCheck() {
                   .toStdString();
     if (!check->isComplete()) summary += tr(" (確認中...)").toStdString();
   }
-  m_model->setRowChecks(std::move(kinds));
+  m_model->setCheck(std::move(check));
   m_window->showCheckSummary(summary);
 }
 
