@@ -112,12 +112,15 @@ bool killOnceARandomFileMoved(const TempFolder& folder, QProcess& program, std::
   return true;
 }
 
-// Four runs of the program, each in a folder of its own and killed once a random file has
-// moved; check gets the folder of each run killed. The number of runs killed.
-int forEachKilledRun(unsigned seed, const std::function<void(const TempFolder& folder)>& check) {
+// Runs of the program, each in a folder of its own and killed once a random file has moved;
+// check gets the folder of each run killed. Four runs, and more while `enough` (when given)
+// says the kills have not yet landed where the test needs one, up to sixteen: where a kill
+// lands is chance, and a loaded machine shifts it. The number of runs killed.
+int forEachKilledRun(unsigned seed, const std::function<void(const TempFolder& folder)>& check,
+                     const std::function<bool()>& enough = {}) {
   std::mt19937 random(seed);
   int killed = 0;
-  for (int attempt = 0; attempt < 4; ++attempt) {
+  for (int attempt = 0; attempt < 4 || (enough && !enough() && attempt < 16); ++attempt) {
     SCOPED_TRACE(attempt);
     TempFolder folder;
     QProcess program;
@@ -225,10 +228,10 @@ TEST(CrashConsistencyTest, AKilledRunIsUndoneExactlyFromItsReservedJournal) {
     EXPECT_EQ(workspace.entries.entryCount(), std::max(moved, 1));
     EXPECT_EQ(ExecuteRename(workspace), 0);
     EXPECT_EQ(filesWithSuffix(folder, ""), kFiles);
-  });
+  }, [&] { return inFlightOnly >= 1 && reservedAhead >= 2; });
   EXPECT_GE(killedDuringTheRun, 3) << "the runs ended before they could be killed";
   EXPECT_GE(reservedAhead, 2) << "no killed run left room reserved ahead";
-  EXPECT_GE(inFlightOnly, 1) << "no kill fell between a move and its record";
+  EXPECT_GE(inFlightOnly, 1) << "no kill fell between a move and its record in " << killedDuringTheRun << " runs";
 }
 
 // A run killed at a random move leaves that move, when its record was not written yet, in its
@@ -260,9 +263,9 @@ TEST(CrashConsistencyTest, AKilledRunLoadedFromTheHistoryAfterTheNextRunComesBac
     EXPECT_EQ(workspace.entries.entryCount(), moved);
     EXPECT_EQ(ExecuteRename(workspace), 0);
     EXPECT_EQ(filesWithSuffix(folder, ""), kFiles);
-  });
+  }, [&] { return inFlightOnly >= 1; });
   EXPECT_GE(killedDuringTheRun, 3) << "the runs ended before they could be killed";
-  EXPECT_GE(inFlightOnly, 1) << "no kill fell between a move and its record";
+  EXPECT_GE(inFlightOnly, 1) << "no kill fell between a move and its record in " << killedDuringTheRun << " runs";
 }
 
 // A file of the record in place that cannot be moved into the history (immutable, as chattr +i
