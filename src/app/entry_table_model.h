@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "core/entry_list.h"
@@ -39,6 +40,10 @@ class EntryTableModel : public QAbstractTableModel, private EntryList::Observer 
   /// Whether a change of the list waits for its refresh.
   bool refreshIsQueued() const { return m_refreshQueued; }
 
+  /// While held() says so, no cell can be edited: flags() offer no editor and setData()
+  /// refuses, so that the list stays as a step that walks it found it.
+  void holdEditsWhile(std::function<bool()> held) { m_editsHeld = std::move(held); }
+
   /// The check's kind for each list row (index 0 unused); empty: no check is shown.
   void setRowChecks(std::vector<RowCheck> kinds);
   /// The row's move failed, for this reason, which its mark's tooltip says until the mark
@@ -67,6 +72,7 @@ class EntryTableModel : public QAbstractTableModel, private EntryList::Observer 
     }
   };
 
+  bool editsAreHeld() const { return m_editsHeld && m_editsHeld(); }
   QVariant note(Column column, int row, int role) const;
   void cellChanged(Column column, int row) override;
   void rowCountChanged() override;
@@ -81,6 +87,7 @@ class EntryTableModel : public QAbstractTableModel, private EntryList::Observer 
   // marks, after every path change it covers; a list loaded anew clears its marks with its paths.
   enum class LastChange { None, Paths, RunMarks };
   LastChange m_lastChange = LastChange::None;
+  std::function<bool()> m_editsHeld;
   std::vector<RowCheck> m_rowChecks;
   // The rows whose move failed, by list row, with the reason, as the rename run told them (not
   // read back from the mark's text); a row's entry goes when its mark is written again.
