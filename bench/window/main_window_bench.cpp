@@ -10,10 +10,29 @@
 //   refresh_ms  the first pass of the event loop after the step, which shows the new cells
 // BM_ScrollAndRepaint times a jump to the other end of the 100,000 rows and a full repaint.
 //
+// BM_RenameRunInTheWindow times the whole rename run of 20,000 files through a window of its
+// own: the run as F5 starts it, then the event loop's pass that shows its end. Each iteration
+// runs it twice over the same files, there and back: as the program does, with the window
+// handling its events and repainting between the rows, and with a window whose event handling
+// does nothing (the status texts and the marks still go to the window); the order alternates
+// between iterations. Counters:
+//   with_ms     median time of the run with the events handled between the rows
+//   without_ms  median time of the same run without (the events should add at most 2%)
+//   ratio       with_ms / without_ms
+//   paired_ratio  the median of each iteration's with / without, which a change of the
+//               machine's load between iterations moves less
+//   cpu_ratio   the same for the processor time the process spent, which the time spent
+//               waiting for a core on a busy machine does not move
+//   max_gap_ms  as above, in one more run with the events handled
+//   passes      the status line's paints in that run
+//
 //   build/main_window_bench [--benchmark_repetitions=5 --benchmark_report_aggregates_only=true]
-// The files live under $TMPDIR (default /tmp).
+//   build/main_window_bench --benchmark_filter=RenameRun
+// The files live under $TMPDIR (default /tmp); QT_QPA_PLATFORM=xcb with DISPLAY runs the
+// window on an X server.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
@@ -21,8 +40,10 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,15 +51,19 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/numbered_name.h"
 #include "bench/quiet_user_interface.h"
 #include "app/entry_table_model.h"
 #include "app/main_window.h"
 #include "app/session.h"
 #include "app/session_wiring.h"
+#include "app/status_line.h"
 #include "core/edit_file.h"
 #include "core/entry_list.h"
 #include "core/load_entries.h"
+#include "core/rename_run.h"
 #include "core/undo_files.h"
 #include "core/workspace.h"
 #include "platform/real_file_system.h"
@@ -46,10 +71,19 @@
 namespace {
 
 constexpr int kEntries = 100000;
+constexpr int kRunEntries = 20000;  // BM_RenameRunInTheWindow's files
+constexpr int kRunIterations = 20;
 using Clock = std::chrono::steady_clock;
 
 double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The processor time the process has spent so far.
+double processorMilliseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 const std::string& benchFolder() {
@@ -240,6 +274,150 @@ void BM_ScrollAndRepaint(benchmark::State& state) {
   state.counters["bottom_row_shown"] = grid->rowAt(grid->viewport()->height() - 1) + 1;
 }
 BENCHMARK(BM_ScrollAndRepaint)->Unit(benchmark::kMillisecond);
+
+// The window as the run reaches it, but handling no events: the run without its event handling.
+class WindowWithoutEvents : public tavisto::UserInterface {
+ public:
+  explicit WindowWithoutEvents(tavisto::MainWindow& window) : m_window(window) {}
+  void setStatusText(std::string_view text) override { m_window.setStatusText(text); }
+  void processEvents() override {}
+  bool askOkCancel(std::string_view text, std::string_view caption, tavisto::DefaultAnswer preselected) override {
+    return m_window.askOkCancel(text, caption, preselected);
+  }
+  void showFailureReason(int row, std::string_view reason) override { m_window.showFailureReason(row, reason); }
+  void setBusyCursor(bool busy) override { m_window.setBusyCursor(busy); }
+  bool option(tavisto::Option option) const override { return m_window.option(option); }
+
+ private:
+  tavisto::MainWindow& m_window;
+};
+
+// Counts the paint events of the object it watches.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QObject* watched) { watched->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
+/// A window of its own over 20,000 files in run/, listed with a new name each; no question
+/// before the run.
+struct RunSetup {
+  RunSetup() {
+    const std::string folder = benchFolder() + "run/";
+    const std::string files = folder + "files/";
+    std::filesystem::create_directories(files);
+    for (int row = 0; row < kRunEntries; ++row) {
+      ::close(::open((files + tavisto::numberedName("file", row)).c_str(), O_CREAT | O_WRONLY, 0644));
+    }
+    session = std::make_unique<tavisto::Session>(folder);
+    window = std::make_unique<tavisto::MainWindow>(
+        tavisto::MainWindow::Files{folder + "tavisto.ini", {"editor"}, folder}, session->model());
+    tavisto::connectSession(*session, *window);
+    window->setBoxes({[](const QString&, const QString&, tavisto::DefaultAnswer) { return true; }, [](const std::string&) {}});
+    window->action("ConfigInDirectory")->setChecked(true);
+    window->action("ConfigConfilmNameEdit")->setChecked(true);
+    QCoreApplication::processEvents();
+    tavisto::LoadEntries(session->workspace(), {files}, tavisto::LoadSource::CommandLine);
+    tavisto::EntryList& entries = session->entries();
+    for (int row = 1; row <= entries.entryCount(); ++row) {
+      entries.setCell(tavisto::DIR_PATH_AFTER, row, entries.cellText(tavisto::DIR_PATH, row));
+      entries.setCell(tavisto::FILE_NAME_AFTER, row, std::string(entries.cell(tavisto::FILE_NAME, row)) + "_x");
+    }
+    settle();
+  }
+
+  // The list as the files now stand, to be renamed back: the names change places. The check
+  // that the change starts is over before the next run.
+  void turnAround() {
+    tavisto::EntryList& entries = session->entries();
+    for (int row = 1; row <= entries.entryCount(); ++row) {
+      const std::string before(entries.cell(tavisto::FILE_NAME, row));
+      entries.setCell(tavisto::FILE_NAME, row, std::string(entries.cell(tavisto::FILE_NAME_AFTER, row)));
+      entries.setCell(tavisto::FILE_NAME_AFTER, row, before);
+    }
+    settle();
+  }
+
+  void settle() {
+    QCoreApplication::processEvents();
+    while (!session->checkIsSettled()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+  }
+
+  struct Times {
+    double wall;  // ms
+    double cpu;   // ms of the process's processor time
+  };
+
+  // One whole run: the run, then the pass of the event loop that shows its end.
+  Times run(bool withEvents) {
+    tavisto::Workspace& workspace = session->workspace();
+    WindowWithoutEvents withoutEvents(*window);
+    if (!withEvents) workspace.ui = withoutEvents;
+    const double cpuStart = processorMilliseconds();
+    const auto start = Clock::now();
+    const int errors = tavisto::ExecuteRename(workspace);
+    QCoreApplication::processEvents();
+    const Times times{millisecondsSince(start), processorMilliseconds() - cpuStart};
+    workspace.ui = *window;
+    if (errors != 0) failed = true;
+    turnAround();
+    return times;
+  }
+
+  std::unique_ptr<tavisto::Session> session;  // outlives the window
+  std::unique_ptr<tavisto::MainWindow> window;
+  bool failed = false;
+};
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void BM_RenameRunInTheWindow(benchmark::State& state) {
+  RunSetup setup;
+  std::vector<double> with;
+  std::vector<double> without;
+  std::vector<double> ratios;
+  std::vector<double> cpuRatios;
+  bool withFirst = true;
+  for (auto _ : state) {
+    RunSetup::Times withTimes{};
+    RunSetup::Times withoutTimes{};
+    for (const bool withEvents : {withFirst, !withFirst}) (withEvents ? withTimes : withoutTimes) = setup.run(withEvents);
+    withFirst = !withFirst;
+    with.push_back(withTimes.wall);
+    without.push_back(withoutTimes.wall);
+    ratios.push_back(withTimes.wall / withoutTimes.wall);
+    cpuRatios.push_back(withTimes.cpu / withoutTimes.cpu);
+    state.SetIterationTime(withTimes.wall / 1000);
+  }
+
+  // One more run, with the longest wait between two turns of a 2 ms timer noted, and the
+  // status line's paints counted.
+  PaintCounter statusPaints(setup.window->statusLine());
+  double maxGap = 0;
+  timedWithGaps([&] { tavisto::ExecuteRename(setup.session->workspace()); }, maxGap);
+  const int passes = statusPaints.count;
+
+  state.counters["with_ms"] = median(with);
+  state.counters["without_ms"] = median(without);
+  state.counters["ratio"] = median(with) / median(without);
+  state.counters["paired_ratio"] = median(ratios);
+  state.counters["cpu_ratio"] = median(cpuRatios);
+  state.counters["max_gap_ms"] = maxGap;
+  state.counters["passes"] = passes;
+  if (setup.failed) state.SkipWithError("a run failed to rename a file");
+}
+BENCHMARK(BM_RenameRunInTheWindow)->Iterations(kRunIterations)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

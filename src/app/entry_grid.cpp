@@ -3,10 +3,14 @@
 #include <QFocusEvent>
 #include <QMetaObject>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace tavisto {
 
 namespace {
+
+// How often an editor to open again looks whether its cell can be edited again.
+constexpr int kEditableRetryMs = 20;
 
 // The editor's property that holds the cell text it was last given.
 constexpr const char* kGivenText = "tavistoGivenText";
@@ -51,12 +55,17 @@ void EntryGrid::commitOpenEditor() {
   closeEditor(editor, QAbstractItemDelegate::NoHint);
   // The current cell keeps an open editor: it opens again once the command has returned, so
   // that it shows the cell as the command left it.
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (hasFocus() && state() != EditingState && currentIndex().isValid()) edit(currentIndex());
-      },
-      Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, &EntryGrid::reopenEditor, Qt::QueuedConnection);
+}
+
+void EntryGrid::reopenEditor() {
+  if (!hasFocus() || state() == EditingState || !currentIndex().isValid()) return;
+  // A command that walks the cells (the rename run) holds their edits while it runs.
+  if (!model()->flags(currentIndex()).testFlag(Qt::ItemIsEditable)) {
+    QTimer::singleShot(kEditableRetryMs, this, &EntryGrid::reopenEditor);
+    return;
+  }
+  edit(currentIndex());
 }
 
 }  // namespace tavisto

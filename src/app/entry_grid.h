@@ -17,6 +17,11 @@ class EntryGrid : public QTableView {
   /// on the current cell once the event loop runs; nothing when no editor is open. A text
   /// the model refuses leaves the cell as it was.
   void commitOpenEditor();
+
+ private:
+  /// Opens the editor on the current cell again while the grid has the focus, once the cell
+  /// can be edited.
+  void reopenEditor();
 };
 
 }  // namespace tavisto

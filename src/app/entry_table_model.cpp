@@ -98,7 +98,7 @@ void EntryTableModel::setFailureReason(int row, const QString& reason) {
 }
 
 bool EntryTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-  if (!index.isValid() || role != Qt::EditRole) return false;
+  if (!index.isValid() || role != Qt::EditRole || editsAreHeld()) return false;
   // An editor that closes unchanged writes nothing.
   if (value.toString() == data(index, Qt::EditRole).toString()) return true;
   const QByteArray text = value.toString().toUtf8();
@@ -110,6 +110,7 @@ bool EntryTableModel::setData(const QModelIndex& index, const QVariant& value, i
 
 Qt::ItemFlags EntryTableModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
+  if (editsAreHeld()) return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,10 @@ class EntryTableModel : public QAbstractTableModel, private EntryList::Observer 
   /// Whether a change of the list waits for its refresh.
   bool refreshIsQueued() const { return m_refreshQueued; }
 
+  /// While held() says so, no cell can be edited: flags() offer no editor and setData()
+  /// refuses, so that the list stays as a step that walks it found it.
+  void holdEditsWhile(std::function<bool()> held) { m_editsHeld = std::move(held); }
+
   /// The check whose kinds tint the after-cells and say in their tooltips what each row will do;
   /// null: none is shown. Told again whenever the check's kinds change.
   void setCheck(std::shared_ptr<const RenameCheck> check);
@@ -71,6 +76,7 @@ class EntryTableModel : public QAbstractTableModel, private EntryList::Observer 
     }
   };
 
+  bool editsAreHeld() const { return m_editsHeld && m_editsHeld(); }
   QVariant note(Column column, int row, int role) const;
   void cellChanged(Column column, int row) override;
   void rowCountChanged() override;
@@ -85,6 +91,7 @@ class EntryTableModel : public QAbstractTableModel, private EntryList::Observer 
   // marks, after every path change it covers; a list loaded anew clears its marks with its paths.
   enum class LastChange { None, Paths, RunMarks };
   LastChange m_lastChange = LastChange::None;
+  std::function<bool()> m_editsHeld;
   std::shared_ptr<const RenameCheck> m_check;
   // The rows whose move failed, by list row, with the reason, as the rename run told them (not
   // read back from the mark's text); a row's entry goes when its mark is written again.

@@ -78,6 +78,8 @@ Session::Session(std::string programFolder, QObject* parent)
     if (m_model->refreshIsQueued()) m_model->refresh();
     return m_checkRunner->completeNow();
   };
+  // The rename run walks the list's cells: while it runs, none is edited.
+  m_model->holdEditsWhile([this] { return m_workspace.renameRunning; });
   connect(m_model.get(), &EntryTableModel::pathsChanged, m_checkRunner.get(), &RenameCheckRunner::restart);
   connect(m_model.get(), &EntryTableModel::marksChanged, m_checkRunner.get(), &RenameCheckRunner::clear);
   connect(m_checkRunner.get(), &RenameCheckRunner::checked, this, &Session::showCheck);
@@ -99,8 +101,11 @@ void Session::guarded(const std::function<void()>& command) {
 
 void Session::whenNoStepRuns(std::function<void()> command) {
   if (m_workspace.stepsRunning > 0) {
-    QTimer::singleShot(kStepRetryMs, this,
-                       [this, command = std::move(command)]() mutable { whenNoStepRuns(std::move(command)); });
+    ++m_commandsWaiting;
+    QTimer::singleShot(kStepRetryMs, this, [this, command = std::move(command)]() mutable {
+      --m_commandsWaiting;
+      whenNoStepRuns(std::move(command));
+    });
     return;
   }
   guarded(command);
@@ -111,6 +116,9 @@ void Session::newList() {
 }
 
 void Session::rename() {
+  // F5 while a run goes (the automatic one too) asks for the run under way: a second one
+  // after it would only find the files gone.
+  if (m_workspace.renameRunning) return;
   whenNoStepRuns([this] { ExecuteRename(m_workspace); });
 }
 

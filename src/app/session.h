@@ -45,7 +45,7 @@ class Session : public QObject, public CloseHost {
   EntryTableModel& model() { return *m_model; }
 
   // The commands of the menus and keys. Each waits for a running step to end and shows its
-  // error in the error box.
+  // error in the error box; rename() during a rename run does nothing.
   void newList();
   void rename();
   void takeDataFromEditor();
@@ -72,6 +72,8 @@ class Session : public QObject, public CloseHost {
   /// Runs a command that changes the list or the program's files once no step that handles
   /// events between its items is running, so that it never works on a half-done list or file.
   void whenNoStepRuns(std::function<void()> command);
+  /// How many commands wait in whenNoStepRuns for a step to end.
+  int commandsWaiting() const { return m_commandsWaiting; }
 
   // CloseHost
   int runState() const override { return m_workspace.runState; }
@@ -90,6 +92,7 @@ class Session : public QObject, public CloseHost {
   std::unique_ptr<EntryTableModel> m_model;
   std::unique_ptr<RenameCheckRunner> m_checkRunner;
   int m_commandsRunning = 0;  // commands (and the command-line cycle) under way, nested
+  int m_commandsWaiting = 0;  // commands held back by a running step
 };
 
 }  // namespace tavisto

@@ -2,6 +2,7 @@
 // the order-safe option ticked or unticked at the undo.
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QTableView>
 #include <QTest>

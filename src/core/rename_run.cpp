@@ -314,13 +314,17 @@ class RenameRun {
     m_plan.newPath(row).appendTo(m_to);
   }
 
+  // Shows the row about to be tried, then lets the window handle its events, which shows the
+  // marks of the rows before it.
   void showProgress(int row) {
     m_workspace.ui.get().setStatusText(m_progress.with(row));
+    m_workspace.ui.get().processEvents();
   }
 
   void unchanged(int row) {
     m_workspace.entries.setCell(EDIT_STATE, row, m_unchangedMark);
     ++m_unchanged;
+    m_workspace.ui.get().processEvents();
   }
   void done(int row) {
     m_workspace.entries.setCell(EDIT_STATE, row, kDoneMark);
@@ -389,6 +393,10 @@ void reserveRoomForPlan(Journal& journal, const RenamePlan& plan) {
 std::string failedRenameMark() { return translate("RenameRun", "×変更失敗"); }
 
 int ExecuteRename(Workspace& workspace) {
+  // The window handles its events between the rows: commands that change the list wait for
+  // the run to end, the cells cannot be edited, and a second run is refused.
+  const StepScope step(workspace);
+  const RenameRunScope running(workspace);
   UserInterface& ui = workspace.ui;
   OwnPlaces ownPlaces(workspace);
   const RenamePlan plan(workspace, &ownPlaces);

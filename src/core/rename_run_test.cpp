@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <map>
@@ -145,7 +146,68 @@ TEST_F(RenameRunTest, OneMovedAndTwoUnchanged) {
                              "処理完了 総数=3  成功=1",
                              "処理完了 総数=3  成功=1  変更無し=2",
                          }));
-  EXPECT_EQ(ui.processEventsCalls, 1);
+  EXPECT_EQ(ui.processEventsCalls, 4);  // at each row, and once after the moves
+}
+
+// The window handles its events at every row of a run, in row order and in the order-safe
+// order alike: each time, the rows tried before have their marks and the status line names the
+// row about to be tried, and the run counts as a step and as a run under way, so that the
+// window holds back what would change the list under it.
+TEST_F(RenameRunTest, TheWindowHandlesItsEventsAtEveryRowWithTheRowsBeforeItMarked) {
+  ui.setOption(Option::ConfigConfilmNameEdit, true);
+  for (const bool orderSafe : {false, true}) {
+    SCOPED_TRACE(orderSafe ? "order-safe" : "row order");
+    const std::string folder = files() + (orderSafe ? "safe/" : "rows/");
+    fs.addFolder(folder);
+    for (const char* name : {"a", "b", "c", "x", "y", "k"}) fs.addFile(folder + name, name);
+    // Unchanged, two moves, a swap (which fails in row order) and a last move.
+    const std::vector<std::vector<std::string>> names = {{"k", "k"}, {"a", "A"}, {"b", "B"},
+                                                         {"x", "y"}, {"y", "x"}, {"c", "C"}};
+    std::vector<Entry> rows;
+    for (const auto& name : names) rows.push_back({folder, name[0], folder, name[1]});
+    setEntries(rows);
+    ui.setOption(Option::OrderSafeRename, orderSafe);
+    struct Seen {
+      std::string status;
+      int marked;
+      int steps;
+      bool running;
+    };
+    std::vector<Seen> seen;
+    ui.onProcessEvents = [&] {
+      const auto cells = marks();
+      const auto marked = static_cast<int>(std::count_if(cells.begin(), cells.end(), [](const std::string& mark) { return mark != "old mark"; }));
+      seen.push_back({ui.status(), marked, workspace.stepsRunning, workspace.renameRunning});
+    };
+    ExecuteRename(workspace);
+    ui.onProcessEvents = nullptr;
+
+    const int count = static_cast<int>(names.size());
+    ASSERT_GE(seen.size(), names.size() + 1);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      EXPECT_EQ(seen[i].steps, 1) << i;
+      EXPECT_TRUE(seen[i].running) << i;
+      if (i > 0) {
+        EXPECT_GE(seen[i].marked, seen[i - 1].marked) << i;
+      }
+    }
+    EXPECT_LE(seen.front().marked, 1);
+    EXPECT_EQ(seen.back().marked, count);
+    // Every row that is tried is named while its own mark is still to come.
+    for (int row = 2; row <= count; ++row) {
+      const std::string progress = "ファイル名変更中... ( " + std::to_string(row) + " )";
+      const auto at = std::find_if(seen.begin(), seen.end(), [&](const Seen& s) { return s.status == progress; });
+      ASSERT_NE(at, seen.end()) << "row " << row << " was never shown in progress";
+      EXPECT_LT(at->marked, count) << row;
+      if (!orderSafe) {
+        EXPECT_EQ(at->marked, row - 1) << "row order: the rows before " << row << " are marked";
+      }
+    }
+    EXPECT_EQ(workspace.stepsRunning, 0);
+    EXPECT_FALSE(workspace.renameRunning);
+    EXPECT_EQ(marks()[5], kDone);
+    EXPECT_EQ(marks()[3], orderSafe ? kDone : kFailed);
+  }
 }
 
 TEST_F(RenameRunTest, AFailureAddsTheErrorPartAndIsTheResult) {

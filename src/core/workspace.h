@@ -26,9 +26,12 @@ struct Workspace {
   std::string programFolder;
   std::string currentFolder{};
   /// How many steps that handle window events between items (loading, writing or reading
-  /// the edit file, loading the undo files) are running; the window holds back commands
+  /// the edit file, loading the undo files, the rename run) are running; the window holds back commands
   /// that would change the list or the files under them until they end.
   int stepsRunning = 0;
+  /// Whether a rename run is under way (it is a step too): its list's cells must not be
+  /// edited, and a second run is refused rather than queued.
+  bool renameRunning = false;
   /// The program's own files outside the names below (the executable, the settings file),
   /// as absolute paths.
   std::vector<std::string> ownFiles{};
@@ -89,6 +92,21 @@ class StepScope {
 
  private:
   Workspace& m_workspace;
+};
+
+/// Marks a rename run as under way for as long as it lives.
+class RenameRunScope {
+ public:
+  explicit RenameRunScope(Workspace& workspace) : m_workspace(workspace), m_was(workspace.renameRunning) {
+    m_workspace.renameRunning = true;
+  }
+  RenameRunScope(const RenameRunScope&) = delete;
+  RenameRunScope& operator=(const RenameRunScope&) = delete;
+  ~RenameRunScope() { m_workspace.renameRunning = m_was; }
+
+ private:
+  Workspace& m_workspace;
+  bool m_was;
 };
 
 }  // namespace tavisto
