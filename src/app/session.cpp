@@ -133,6 +133,8 @@ void Session::loadUndo() {
 void Session::loadUndoHistory() {
   whenNoStepRuns([this] {
     std::vector<UndoChoice> choices;
+    // A run stopped in the middle may have left its record half in place.
+    trySettleInterruptedRun(m_workspace);
     for (UndoRecord& record : listUndoHistory(m_workspace)) {
       UndoSummary summary = summarizeUndoFiles(m_workspace, record);
       choices.push_back({std::move(record), std::move(summary)});

@@ -117,10 +117,13 @@ class FileSystem {
   /// immutable or append-only entry, EACCES for a folder the program may not write in). 0 for
   /// a path that names nothing.
   virtual int movableError(const std::string& path) = 0;
-  /// Removes the entry at path when it is a reservation that an interrupted move left there:
-  /// an empty file or folder bearing the mark moveFile gives its reservations. True when one
-  /// was removed; anything else stays as it is.
-  virtual bool removeReservation(const std::string& path) = 0;
+  /// Finishes what a move from `from` to `to`, cut short between its steps, left where it is
+  /// recognisably the move's own: a second name made for a file while the first still names
+  /// it (the first goes, and the move is made), an entry under a case-only move's temporary
+  /// name while neither path names anything (it moves on to `to`), or an empty reservation
+  /// bearing the mark moveFile gives them at `to` while `from` is still there (it goes, and
+  /// the move is not made). Anything else stays as it is.
+  virtual void finishMove(const std::string& from, const std::string& to) = 0;
   /// Creates a folder; 0, or an error number (EEXIST when something is already there).
   virtual int createFolder(const std::string& path) = 0;
   /// Removes a file (not a folder); 0 or an error number.

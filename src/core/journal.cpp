@@ -51,19 +51,11 @@ bool Journal::canRecord(std::string_view path) {
 
 Journal::Journal(Workspace& workspace) : m_workspace(workspace) {
   FileSystem& fs = workspace.fs;
-  completeInterruptedSwap(workspace);
-  // A note that a stopped run left names a move that may be missing from its record: it joins
-  // the record before this run's first record moves that into the history.
-  settleInFlightNote(workspace);
-  // A pair left under the temporary names by a run killed before it could put it in place
-  // holds that run's first move: it is kept in the history, not emptied.
-  // (The history folder is made here too, so that a run that cannot keep records stops now.)
-  const UndoRecord leftOver{std::string(), workspace.nextUndoOldPath(), workspace.nextUndoNewPath()};
-  if (fs.isDirectory(leftOver.oldPath) || fs.isDirectory(leftOver.newPath)) {
-    createUndoHistoryFolder(workspace);
-  } else {
-    keepInUndoHistory(workspace, leftOver);
-  }
+  // What a stopped run left (a move missing from its record, a record not yet in place) is
+  // settled before this run's first record moves the record in place into the history.
+  settleInterruptedRun(workspace);
+  // The history folder is made now, so that a run that cannot keep records stops before a move.
+  createUndoHistoryFolder(workspace);
   for (const std::string& path : {workspace.undoOldPath(), workspace.undoNewPath(), workspace.undoHistoryFolder()}) {
     checkMovable(fs, path);
   }
@@ -107,8 +99,9 @@ void Journal::secureRoom(std::string_view oldPath, std::string_view newPath) {
 }
 
 Journal::~Journal() {
-  // A pair that holds a line is a record, even where it could not be put in place.
-  if (!m_finished && m_old.size == 0) discard();
+  // A pair that holds a line is a record, even where it could not be put in place, and so is
+  // one with a note of a move that may have been made: the next run or undo load settles it.
+  if (!m_finished && m_old.size == 0 && !m_inFlight) discard();
 }
 
 void Journal::discard() noexcept {
@@ -163,9 +156,14 @@ bool Journal::noteMoveInFlight(std::string_view oldPath, std::string_view newPat
   return writeNote(lengthRead);
 }
 
+void Journal::noteNothingInFlight() {
+  if (!m_inFlight || m_inFlightFailed) return;
+  writeNote(startNote(m_pairs, 0));
+}
+
 // The in-flight file is a log file, so that where it is mapped a note costs no system call.
 bool Journal::openInFlight() {
-  if (!m_inPlace || m_inFlightFailed) return false;
+  if (m_inFlightFailed) return false;
   if (m_inFlight) return true;
   Opened<OutputFile> opened = m_workspace.fs.createLogFile(m_workspace.inFlightPath());
   m_inFlight = std::move(opened.file);
@@ -173,15 +171,17 @@ bool Journal::openInFlight() {
   return !m_inFlightFailed;
 }
 
-// The first line ties the note to this record: the moves recorded before these, and how many
-// these are. Then each move's two paths, and "#" with the length of all those lines as read
-// back (paths in their bytes). The note is written over the last one in one go, so the file
-// may go on with the tail of a longer note before it, which the reader leaves alone.
+// The first line ties the note to this record: the moves recorded before these, how many
+// these are, and "next" while the record is still under its temporary names. Then each move's
+// two paths, and "#" with the length of all those lines as read back (paths in their bytes).
+// The note is written over the last one in one go, so the file may go on with the tail of a
+// longer note before it, which the reader leaves alone.
 std::size_t Journal::startNote(long long before, std::size_t moves) {
   m_line.clear();
   appendDecimal(m_line, before);
   m_line += ' ';
   appendDecimal(m_line, static_cast<long long>(moves));
+  if (!m_inPlace) m_line += " next";
   const std::size_t lengthRead = m_line.size() + 2;
   m_line += "\r\n";
   return lengthRead;
@@ -222,6 +222,7 @@ void Journal::putInPlace() {
 bool Journal::endedOutOfPlace() noexcept {
   m_finished = true;
   if (m_inPlace) return false;
+  endInFlight();
   discard();
   return true;
 }
@@ -237,12 +238,14 @@ void Journal::finish() {
   }
   endInFlight();
   if (error != 0) throwFileError(fs, error, journalWriteFailed());
+  if (m_keptHistory) pruneUndoHistory(m_workspace);
 }
 
 // The note in flight has served once the record is ended.
-void Journal::endInFlight() {
+void Journal::endInFlight() noexcept {
   if (!m_inFlight) return;
   m_inFlight->close();
+  m_inFlight.reset();
   m_workspace.fs.removeFile(m_workspace.inFlightPath());
 }
 

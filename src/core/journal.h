@@ -22,12 +22,14 @@ struct Workspace;
 /// leave NUL bytes after its lines (room reserved ahead), which end the record.
 class Journal {
  public:
-  /// Settles a note that a stopped run left (settleInFlightNote), then creates the new pair
+  /// Settles what a stopped run left (settleInterruptedRun), then creates the new pair
   /// under its temporary names; raises Error when either file or the history folder cannot be
   /// created, a file of the record in place or the history folder shows that it cannot be
   /// moved, or the note cannot be settled (nothing has moved then).
   explicit Journal(Workspace& workspace);
-  /// Removes the temporary pair when nothing was recorded in it; never raises.
+  /// Removes the temporary pair when nothing was recorded in it and no move was noted in
+  /// flight (a noted move may have been made: the pair is left for settleInterruptedRun);
+  /// never raises.
   ~Journal();
   Journal(const Journal&) = delete;
   Journal& operator=(const Journal&) = delete;
@@ -44,16 +46,19 @@ class Journal {
 
   /// A move as its old and new path.
   using Move = std::pair<std::string, std::string>;
-  /// Notes the moves about to be made, in order, once the record is in place, in the program's
-  /// in-flight file: an undo load after the process was killed between one of them and its
-  /// record finds it there (see LoadUndoFiles). Never raises: a note that cannot be written is
-  /// left out, and the record stays what it promises without it.
-  /// `before` is the number of moves recorded before the first of them. True when the note is
-  /// written: there is none before the record is in place.
+  /// Notes the moves about to be made, in order, in the program's in-flight file: an undo load
+  /// or the next run, after the process was killed between one of them and its record, finds
+  /// it there (see settleInterruptedRun), also before the record is put in place. Never
+  /// raises: a note that cannot be written is left out, and the record stays what it promises
+  /// without it. `before` is the number of moves recorded before the first of them. True when
+  /// the note is written.
   bool noteInFlight(const std::vector<Move>& moves, long long before);
   /// Notes the one move about to be made outside a cycle as noteInFlight does, after the
   /// moves recorded so far; never raises.
   bool noteMoveInFlight(std::string_view oldPath, std::string_view newPath);
+  /// Notes that no move is in flight, after a noted move failed, so that nothing at its paths
+  /// is taken for its leftovers; never raises.
+  void noteNothingInFlight();
   /// Secures room in both undo files for the records of the moves about to be made, after the
   /// lines written so far, so that a move is made only when its record will find room. Raises
   /// Error (nothing has moved for them then) when the disk has none.
@@ -89,7 +94,7 @@ class Journal {
   bool writeNote(std::size_t lengthRead);
   void putInPlace();
   bool endedOutOfPlace() noexcept;
-  void endInFlight();
+  void endInFlight() noexcept;
   void discard() noexcept;
 
   Workspace& m_workspace;

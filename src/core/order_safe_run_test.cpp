@@ -14,6 +14,7 @@
 #include "core/rename_plan.h"
 #include "core/rename_run.h"
 #include "core/undo_files.h"
+#include "core/undo_history.h"
 #include "core/workspace.h"
 #include "testing/entry_cells.h"
 #include "testing/memory_file_system.h"
@@ -310,6 +311,21 @@ TEST_F(OrderSafeRunTest, AMoveOfACycleStoppedBeforeItsRecordIsUndoneAllTheSame) 
   setRenames({"a>b", "b>a"});
   EXPECT_EQ(ExecuteRename(workspace), 0);
   EXPECT_FALSE(fs.exists(kProgramFolder + "~tmp_inflight.txt"));
+}
+
+// The history lists a record by what its undo does: a swap and a file moved on are three
+// files going back, named as they were, though the run made four moves, one through a
+// temporary name.
+TEST_F(OrderSafeRunTest, ARecordIsSummedUpByTheFilesItsUndoMovesBack) {
+  addFiles({"a", "b", "c"});
+  setRenames({"c>d", "a>b", "b>a"});
+  ASSERT_EQ(ExecuteRename(workspace), 0);
+  const UndoSummary summary = summarizeUndoFiles(workspace, latestUndoRecord(workspace), 5);
+  EXPECT_EQ(summary.moves, 3);
+  std::vector<std::string> names = summary.firstNames;
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(summary.error, "");
 }
 
 TEST_F(OrderSafeRunTest, ATemporaryNameThatCannotBeMadeFailsTheCycleAndMovesNothing) {

@@ -204,7 +204,6 @@ class RenameRun {
     const long long before = m_journal.recorded();
     bool noted = false;
     int error = moveToTemporary(moves, before, noted);
-    // The run's very first move puts its record in place: only then can the note follow.
     if (error == 0 && !noted) m_journal.noteInFlight(moves, before);
     std::size_t made = 0;
     const auto follow = [&](std::size_t i, bool back) {
@@ -224,6 +223,7 @@ class RenameRun {
       return;
     }
     const int failedRow = movedRows[made];
+    if (made == 0) m_journal.noteNothingInFlight();
     // Back in reverse, noted in flight and journalled too, so that every file is under its old
     // name again. A move back that fails (another program took the name meanwhile) leaves that
     // file where it is, under a name the journal holds, and the others still go back.
@@ -289,6 +289,7 @@ class RenameRun {
     m_journal.secureRoom(m_from, m_to);
     m_journal.noteMoveInFlight(m_from, m_to);
     if (const int error = m_workspace.fs.moveFile(m_from, m_to); error != 0) {
+      m_journal.noteNothingInFlight();
       failed(row, m_workspace.fs.moveErrorText(error));
       return;
     }

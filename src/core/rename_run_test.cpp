@@ -490,19 +490,21 @@ TEST_F(RenameRunTest, AMoveIsMadeOnlyWithRoomForItsRecord) {
 }
 
 // A run killed after its first move but before it put its record in place left the record
-// under the temporary names: the next run keeps it in the history.
-TEST_F(RenameRunTest, ARecordLeftUnderTheTemporaryNamesIsKept) {
+// under the temporary names: it is the latest record, so the next run puts it in place, as the
+// killed run would have, and the earlier one goes into the history.
+TEST_F(RenameRunTest, ARecordLeftUnderTheTemporaryNamesIsPutInPlace) {
   write("files/a", "a");
   fillUndoFiles();
   write("~tmp_old.next.txt", "/killed/old\r\n");
   write("~tmp_new.next.txt", "/killed/new\r\n");
   setEntries({renamed("a", "a")});
   EXPECT_EQ(ExecuteRename(workspace), 0);
-  EXPECT_EQ(undoOld(), "earlier old\r\n");
+  EXPECT_EQ(undoOld(), "/killed/old\r\n");
+  EXPECT_EQ(undoNew(), "/killed/new\r\n");
   const std::vector<UndoRecord> kept = listUndoHistory(workspace);
   ASSERT_EQ(kept.size(), 1u);
-  EXPECT_EQ(fs.contents(kept[0].oldPath), "/killed/old\r\n");
-  EXPECT_EQ(fs.contents(kept[0].newPath), "/killed/new\r\n");
+  EXPECT_EQ(fs.contents(kept[0].oldPath), "earlier old\r\n");
+  EXPECT_EQ(fs.contents(kept[0].newPath), "earlier new\r\n");
   EXPECT_EQ(programFiles(), (std::set<std::string>{"files", "undo", "~tmp_new.txt", "~tmp_old.txt"}));
 }
 

@@ -1,6 +1,7 @@
 #include "core/undo_files.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -105,6 +106,32 @@ Record readRecord(FileSystem& fs, const UndoRecord& record) {
 
 void loadRecord(Workspace& workspace, const UndoRecord& record, bool latest);
 
+// The window's events are handled every few thousand moves while a record is read.
+constexpr std::size_t kEventsEvery = 4096;
+
+// Calls visit with the moves that take every file of the record back (see NetMoves), the file
+// moved last first; the record read is dropped once folded. Paths journalled before they were
+// made absolute are taken in the current folder. Inside a step, the window's events are
+// handled on the way.
+void takeNetMovesBack(Workspace& workspace, Record& read,
+                      const std::function<void(std::string_view from, std::string_view to)>& visit,
+                      bool inStep) {
+  std::string cleanedOld;
+  std::string cleanedNew;
+  auto absolute = [&workspace](std::string_view line, std::string& cleaned) -> std::string_view {
+    if (isAbsoluteAndClean(line)) return line;
+    cleaned = absolutePath(line, workspace.currentFolder);
+    return cleaned;
+  };
+  NetMoves net(read.moves);
+  for (std::size_t k = 0; k < read.moves; ++k) {
+    net.add(absolute(read.olds[k], cleanedOld), absolute(read.news[k], cleanedNew));
+    if (inStep && k % kEventsEvery == kEventsEvery - 1) workspace.ui.get().processEvents();
+  }
+  read = Record();
+  net.takeBack(visit);
+}
+
 // The value of a decimal number of up to 18 digits, or -1.
 long long decimalValue(std::string_view digits) {
   if (digits.empty() || digits.size() > 18) return -1;
@@ -125,17 +152,24 @@ bool isThere(PathProbe& probe, std::string_view path) {
 struct Note {
   long long before = 0;
   std::vector<std::pair<std::string, std::string>> moves;
+  // Written before the record was put in place: it belongs to the pair under the temporary
+  // names while that is there.
+  bool pending = false;
 };
 
-// The note in the in-flight file; false when there is none or it is cut short or malformed.
+// The note in the in-flight file; false when there is none, it notes no move, or it is cut
+// short or malformed.
 bool readNote(FileSystem& fs, const std::string& path, Note& note) {
   Opened<InputFile> opened = fs.openFile(path);
   if (!opened.file) return false;
   Lines lines = readLines(fs, *opened.file);
-  // "k m", m pairs of lines, and "#" with the length of all those lines as read back; a longer
-  // note written before may go on after them.
+  // "k m" or "k m next", m pairs of lines, and "#" with the length of all those lines as read
+  // back; a longer note written before may go on after them.
   if (lines.size() < 4) return false;
-  const std::string_view head = lines[0];
+  std::string_view head = lines[0];
+  constexpr std::string_view kPending = " next";
+  note.pending = head.ends_with(kPending);
+  if (note.pending) head.remove_suffix(kPending.size());
   const std::size_t blank = head.find(' ');
   if (blank == std::string_view::npos) return false;
   const long long before = decimalValue(head.substr(0, blank));
@@ -173,9 +207,13 @@ bool addMoveInFlight(Workspace& workspace, Record& read, const Note& note) {
   return true;
 }
 
+// The latest record takes a note written after it was put in place, and a note written before
+// once no pair is left under the temporary names (the pair was put in place since).
 bool addMoveInFlight(Workspace& workspace, Record& read) {
   Note note;
-  return readNote(workspace.fs, workspace.inFlightPath(), note) && addMoveInFlight(workspace, read, note);
+  if (!readNote(workspace.fs, workspace.inFlightPath(), note)) return false;
+  if (note.pending && workspace.fs.openFile(workspace.nextUndoOldPath()).file) return false;
+  return addMoveInFlight(workspace, read, note);
 }
 
 // Writes the record's moves to a new file at path, one side of them, synced; raises Error.
@@ -197,22 +235,64 @@ void writeSide(FileSystem& fs, const std::string& path, const Lines& lines, std:
   }
 }
 
+// Rewrites the record's two files to hold read's moves: each written whole under a name of
+// its own, then put in place in one step, the old side first. A kill in between leaves one old
+// line more than new ones, which the reader leaves out, and the note, which is settled again.
+void rewriteRecord(Workspace& workspace, const UndoRecord& record, const Record& read) {
+  FileSystem& fs = workspace.fs;
+  writeSide(fs, workspace.foldUndoOldPath(), read.olds, read.moves);
+  writeSide(fs, workspace.foldUndoNewPath(), read.news, read.moves);
+  for (const auto& [from, to] : {std::pair{workspace.foldUndoOldPath(), record.oldPath},
+                                 std::pair{workspace.foldUndoNewPath(), record.newPath}}) {
+    if (int error = fs.moveOnto(from, to)) throwFileError(fs, error);
+  }
+  if (int error = fs.syncFolder(workspace.programFolder)) throwFileError(fs, error);
+}
+
+// The pair a run writes under temporary names until its first move is recorded.
+UndoRecord pendingRecord(const Workspace& workspace) {
+  return {std::string(), workspace.nextUndoOldPath(), workspace.nextUndoNewPath()};
+}
+
+// Puts a pair that a stopped run left under the temporary names in place, as its first record
+// would have, when it holds a move (the record in place goes into the history); removes it
+// when it holds none. A pair that cannot be read is kept in the history as it is.
+void putPendingInPlace(Workspace& workspace, const UndoRecord& pending) {
+  FileSystem& fs = workspace.fs;
+  std::optional<Record> read;
+  try {
+    read = readRecord(fs, pending);
+  } catch (const Error&) {
+  }
+  if (!read) {
+    keepInUndoHistory(workspace, pending);
+    return;
+  }
+  if (read->moves == 0) {
+    fs.removeFile(pending.oldPath);
+    fs.removeFile(pending.newPath);
+    return;
+  }
+  keepInUndoHistory(workspace);
+  const UndoRecord latest = latestUndoRecord(workspace);
+  for (const auto& [from, to] : {std::pair{pending.oldPath, latest.oldPath}, std::pair{pending.newPath, latest.newPath}}) {
+    if (int error = fs.moveFile(from, to)) throwFileError(fs, error);
+  }
+  if (int error = fs.syncFolder(workspace.programFolder)) throwFileError(fs, error);
+}
+
 // Whether the name is one that moveFile gives a copy across file systems until it is complete.
 bool isCopyName(std::string_view name) {
   constexpr std::string_view kCopyStart = ".~tavisto-copy-";
   return name.size() == kCopyStart.size() + 6 && name.starts_with(kCopyStart);
 }
 
-// What the interrupted move left on its way: a reservation at a target whose source is still
-// there, and copies under the copy names in the targets' folders (the source of a copy goes
-// only once the copy is in place).
-void removeLeftovers(Workspace& workspace, const Note& note) {
+// The copies that interrupted moves left under the copy names in the noted targets' folders
+// (the source of a copy goes only once the copy is in place).
+void removeLeftCopies(Workspace& workspace, const Note& note) {
   FileSystem& fs = workspace.fs;
-  const std::unique_ptr<PathProbe> probe = fs.openPathProbe();
   std::vector<std::string> folders;
   for (const auto& [from, to] : note.moves) {
-    if (from.empty() || to.empty()) continue;
-    if (isThere(*probe, from) && isThere(*probe, to)) fs.removeReservation(to);
     const std::string folder(folderPart(to));
     if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
   }
@@ -228,7 +308,7 @@ void removeLeftovers(Workspace& workspace, const Note& note) {
 }  // namespace
 
 void LoadUndoFiles(Workspace& workspace) {
-  completeInterruptedSwap(workspace);
+  trySettleInterruptedRun(workspace);
   const UndoRecord latest = latestUndoRecord(workspace);
   FileSystem& fs = workspace.fs;
   constexpr int kNoSuchFile = static_cast<int>(std::errc::no_such_file_or_directory);
@@ -238,43 +318,54 @@ void LoadUndoFiles(Workspace& workspace) {
   loadRecord(workspace, latest, true);
 }
 
-void settleInFlightNote(Workspace& workspace) {
+void settleInterruptedRun(Workspace& workspace) {
   FileSystem& fs = workspace.fs;
+  completeInterruptedSwap(workspace);
   const std::string notePath = workspace.inFlightPath();
+  const UndoRecord pending = pendingRecord(workspace);
+  const bool pendingThere = fs.openFile(pending.oldPath).file && fs.openFile(pending.newPath).file;
   Note note;
-  if (!readNote(fs, notePath, note)) return;
-  const UndoRecord latest = latestUndoRecord(workspace);
-  // A record in place that cannot be read (missing, or its files do not pair up) takes no
-  // move: it is moved into the history as it is, as any record is.
-  std::optional<Record> read;
-  try {
-    read = readRecord(fs, latest);
-  } catch (const Error&) {
-  }
-  if (read && addMoveInFlight(workspace, *read, note)) {
-    // Written whole under names of their own, then each put in place in one step, the old side
-    // first: a kill in between leaves one old line more than new ones, which the reader leaves
-    // out, and the note, which is settled again.
-    writeSide(fs, workspace.foldUndoOldPath(), read->olds, read->moves);
-    writeSide(fs, workspace.foldUndoNewPath(), read->news, read->moves);
-    for (const auto& [from, to] : {std::pair{workspace.foldUndoOldPath(), latest.oldPath},
-                                   std::pair{workspace.foldUndoNewPath(), latest.newPath}}) {
-      if (int error = fs.moveOnto(from, to)) throwFileError(fs, error);
+  if (readNote(fs, notePath, note)) {
+    // A move cut between its steps is finished first, so that it counts as made.
+    for (const auto& [from, to] : note.moves) {
+      if (!from.empty() && !to.empty()) fs.finishMove(from, to);
     }
-    if (int error = fs.syncFolder(workspace.programFolder)) throwFileError(fs, error);
+    const UndoRecord record = note.pending && pendingThere ? pending : latestUndoRecord(workspace);
+    // A record that cannot be read (missing, or its files do not pair up) takes no move: it is
+    // moved into the history as it is, as any record is.
+    std::optional<Record> read;
+    try {
+      read = readRecord(fs, record);
+    } catch (const Error&) {
+    }
+    if (read && addMoveInFlight(workspace, *read, note)) rewriteRecord(workspace, record, *read);
+    removeLeftCopies(workspace, note);
   }
-  removeLeftovers(workspace, note);
+  if (pendingThere) putPendingInPlace(workspace, pending);
   fs.removeFile(notePath);
+}
+
+void trySettleInterruptedRun(Workspace& workspace) noexcept {
+  try {
+    settleInterruptedRun(workspace);
+  } catch (const Error&) {
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 UndoSummary summarizeUndoFiles(Workspace& workspace, const UndoRecord& record, int names) {
   UndoSummary summary;
   const std::optional<std::string> failure = failureOf([&] {
-    const Record read = readRecord(workspace.fs, record);
-    summary.moves = static_cast<int>(read.moves);
-    for (std::size_t k = 0; k < read.moves && static_cast<int>(k) < names; ++k) {
-      summary.firstNames.emplace_back(namePart(read.olds[k]));
-    }
+    Record read = readRecord(workspace.fs, record);
+    // The moves back come last move first: the last few of them are the first files moved.
+    std::vector<std::string> lastNames;
+    takeNetMovesBack(workspace, read, [&](std::string_view, std::string_view to) {
+      ++summary.moves;
+      if (names <= 0) return;
+      if (static_cast<int>(lastNames.size()) == names) lastNames.erase(lastNames.begin());
+      lastNames.emplace_back(namePart(to));
+    }, false);
+    summary.firstNames.assign(lastNames.rbegin(), lastNames.rend());
   });
   if (failure) summary.error = *failure;
   return summary;
@@ -295,28 +386,11 @@ void loadRecord(Workspace& workspace, const UndoRecord& record, bool latest) {
   {
     Record read = readRecord(fs, record);
     if (latest) addMoveInFlight(workspace, read);
-    // Paths journalled before they were made absolute are taken in the current folder.
-    std::string cleanedOld;
-    std::string cleanedNew;
-    auto absolute = [&workspace](std::string_view line, std::string& cleaned) -> std::string_view {
-      if (isAbsoluteAndClean(line)) return line;
-      cleaned = absolutePath(line, workspace.currentFolder);
-      return cleaned;
-    };
-    // The window's events are handled every few thousand moves, as they are for every row
-    // below.
-    constexpr std::size_t kEventsEvery = 4096;
-    NetMoves net(read.moves);
-    for (std::size_t k = 0; k < read.moves; ++k) {
-      net.add(absolute(read.olds[k], cleanedOld), absolute(read.news[k], cleanedNew));
-      if (k % kEventsEvery == kEventsEvery - 1) ui.processEvents();
-    }
-    read = Record();
-    net.takeBack([&](std::string_view from, std::string_view to) {
+    takeNetMovesBack(workspace, read, [&](std::string_view from, std::string_view to) {
       froms.add(from);
       tos.add(to);
       if (froms.size() % kEventsEvery == 0) ui.processEvents();
-    });
+    }, true);
   }
   const std::size_t moves = froms.size();
   // One cell per shared folder, not one or two per line.

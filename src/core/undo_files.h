@@ -20,24 +20,30 @@ struct Workspace;
 /// file cannot be opened or read or when the numbers of their whole lines differ in any other
 /// way.
 void LoadUndoFiles(Workspace& workspace, const UndoRecord& record);
-/// The latest record (~tmp_old.txt, ~tmp_new.txt), as F8 loads it, once a swap that a killed
-/// run left half done is completed (completeInterruptedSwap). Raises Error saying that there
+/// The latest record (~tmp_old.txt, ~tmp_new.txt), as F8 loads it, once what a stopped run left
+/// is settled (trySettleInterruptedRun). Raises Error saying that there
 /// is no record yet when neither file is there.
 void LoadUndoFiles(Workspace& workspace);
 
-/// Settles the note of moves in flight that a run stopped in the middle (killed, or ended by
-/// an error) left behind, before a new run writes notes of its own: a noted move that was made
-/// and that the latest record lacks joins the record (its two files are written anew whole,
-/// then put in place), an empty reservation marked as a move's at a noted target whose source
-/// is still there is removed, and so are the copies under the copy name (".~tavisto-copy-"
-/// and six characters) in the folders of the noted targets; then the note goes. Raises Error
-/// when the record cannot be written anew; what cannot be removed stays.
-void settleInFlightNote(Workspace& workspace);
+/// Settles what a run stopped in the middle (killed, or ended by an error) left behind, before
+/// anything reads the record or replaces it: a swap of undo files left half done is completed
+/// (completeInterruptedSwap); each move of the note of moves in flight that was cut between
+/// its steps is finished where what it left is its own (FileSystem::finishMove); a noted move
+/// that was made and that its record lacks joins the record (its two files are written anew
+/// whole, then put in place); copies under the copy name (".~tavisto-copy-" and six
+/// characters) in the folders of the noted targets are removed; a pair the run left under the
+/// temporary names is put in place when it holds a move and removed when it holds none; then
+/// the note goes. Raises Error when a record cannot be written anew or put in place; what
+/// cannot be removed stays.
+void settleInterruptedRun(Workspace& workspace);
+/// settleInterruptedRun for an undo load, which reads the record as it is when it cannot be
+/// settled; never raises.
+void trySettleInterruptedRun(Workspace& workspace) noexcept;
 
 /// What a record holds, as the history lists it.
 struct UndoSummary {
-  int moves = 0;
-  std::vector<std::string> firstNames;  // the old names of the first few moves, in run order
+  int moves = 0;                        // the files the record's undo moves back (one row each)
+  std::vector<std::string> firstNames;  // the old names of the first few of them, in run order
   std::string error;                    // why the record cannot be loaded; empty when it can
 };
 

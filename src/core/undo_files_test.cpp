@@ -601,6 +601,20 @@ TEST_F(UndoRoundTripTest, TheHistoryKeepsTwentyRecords) {
     EXPECT_EQ(fs.contents(kept[i].newPath), files + "n" + std::to_string(24 - i) + "\r\n") << i;
   }
   EXPECT_EQ(read("~tmp_new.txt"), files + "n25\r\n");
+
+  // A run whose only cycle moved and moved back takes its record back: the full history keeps
+  // its oldest record too.
+  write("files/m", "m");
+  ui.setOption(Option::OrderSafeRename, true);
+  setRows({{files, "n25", files, "m"}, {files, "m", files, "n25"}});
+  fs.beforeMove = [&](const MemoryFileSystem::Move& move) {
+    return move.from == files + "m" ? static_cast<int>(std::errc::permission_denied) : 0;
+  };
+  EXPECT_EQ(ExecuteRename(workspace), 2);
+  fs.beforeMove = nullptr;
+  EXPECT_EQ(listUndoHistory(workspace).size(), kUndoHistorySize);
+  EXPECT_EQ(fs.contents(listUndoHistory(workspace).back().newPath), files + "n5\r\n");
+  EXPECT_EQ(read("~tmp_new.txt"), files + "n25\r\n");
 }
 
 // Run, undo, run brings every file back; undo and run again repeat the first run.
@@ -690,6 +704,71 @@ TEST_F(UndoRoundTripTest, AMoveLeftInTheNoteJoinsItsRecordBeforeTheNextRunKeepsI
     expected.erase("x");
     expected.emplace("x2", "x");
     EXPECT_EQ(fs.treeUnder(files), expected);
+  }
+}
+
+// A run stopped between its very first move and that move's record (by a journal line that
+// cannot be written, as a kill stops it) has its record only under the temporary names, and the
+// move in its note. The undo load puts that record in place with the move, the record before it
+// going into the history; or the next run does, before it keeps it: either way the stopped run
+// comes back whole. A run stopped before the move was made leaves the last record in place.
+TEST_F(UndoRoundTripTest, ARunStoppedBetweenItsFirstMoveAndItsRecordIsItsOwnRecord) {
+  const std::string files = kProgramFolder + "files/";
+  ui.setOption(Option::ConfigConfilmNameEdit, true);
+  const auto stopAfterTheFirstMove = [&] {
+    fs.remove(kProgramFolder);
+    fs.addFolder(kProgramFolder);
+    for (const char* name : {"a", "b", "x"}) write(std::string("files/") + name, name);
+    writeUndo(files + "z\r\n", files + "z2\r\n");  // an earlier run's
+    setRows({{files, "a", files, "a2"}, {files, "b", files, "b2"}});
+    fs.failWrites(kProgramFolder + "~tmp_old.next.txt", static_cast<int>(std::errc::no_space_on_device), 0);
+    EXPECT_THROW(ExecuteRename(workspace), Error);
+    fs.failWrites(kProgramFolder + "~tmp_old.next.txt", 0, std::numeric_limits<int>::max());
+    ASSERT_TRUE(fs.exists(files + "a2"));
+    ASSERT_EQ(read("~tmp_new.txt"), files + "z2\r\n");
+  };
+  const std::map<std::string, std::string> original{{"a", "a"}, {"b", "b"}, {"x", "x"}};
+  {
+    SCOPED_TRACE("the undo load");
+    stopAfterTheFirstMove();
+    LoadUndoFiles(workspace);
+    EXPECT_EQ(row(1), (std::vector<std::string>{files, "a2", files, "a", ""}));
+    EXPECT_EQ(entries.entryCount(), 1);
+    ASSERT_EQ(ExecuteRename(workspace), 0);
+    EXPECT_EQ(fs.treeUnder(files), original);
+    const std::vector<UndoRecord> kept = listUndoHistory(workspace);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(fs.contents(kept[1].newPath), files + "z2\r\n");
+    EXPECT_FALSE(fs.exists(kProgramFolder + "~tmp_inflight.txt"));
+  }
+  {
+    SCOPED_TRACE("the next run, then the history");
+    stopAfterTheFirstMove();
+    setRows({{files, "x", files, "x2"}});
+    ASSERT_EQ(ExecuteRename(workspace), 0);
+    const std::vector<UndoRecord> kept = listUndoHistory(workspace);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(fs.contents(kept[0].newPath), files + "a2\r\n");
+    LoadUndoFiles(workspace, kept[0]);
+    ASSERT_EQ(ExecuteRename(workspace), 0);
+    EXPECT_EQ(fs.treeUnder(files), (std::map<std::string, std::string>{{"a", "a"}, {"b", "b"}, {"x2", "x"}}));
+  }
+  {
+    SCOPED_TRACE("stopped before the move was made");
+    fs.remove(kProgramFolder);
+    fs.addFolder(kProgramFolder);
+    for (const char* name : {"a", "x"}) write(std::string("files/") + name, name);
+    writeUndo(files + "z\r\n", files + "z2\r\n");
+    const std::string noted = "0 1 next\r\n" + files + "a\r\n" + files + "a2\r\n";
+    write("~tmp_inflight.txt", noted + "#" + std::to_string(noted.size()) + "\r\n");
+    write("~tmp_old.next.txt", "");
+    write("~tmp_new.next.txt", "");
+    LoadUndoFiles(workspace);
+    EXPECT_EQ(row(1), (std::vector<std::string>{files, "z2", files, "z", ""}));
+    EXPECT_FALSE(fs.exists(kProgramFolder + "~tmp_old.next.txt"));
+    EXPECT_FALSE(fs.exists(kProgramFolder + "~tmp_new.next.txt"));
+    EXPECT_FALSE(fs.exists(kProgramFolder + "~tmp_inflight.txt"));
+    EXPECT_TRUE(listUndoHistory(workspace).empty());
   }
 }
 

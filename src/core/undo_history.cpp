@@ -177,14 +177,17 @@ bool keepInUndoHistory(Workspace& workspace, const UndoRecord& record, UndoRecor
     moved = moved || error == 0;
   }
   if (keptAt != nullptr) *keptAt = kept;
+  return moved;
+}
 
+void pruneUndoHistory(Workspace& workspace) {
+  FileSystem& fs = workspace.fs;
   std::vector<std::pair<std::string, bool>> stamps = stampsIn(workspace);
   for (std::size_t i = 0; i + kUndoHistorySize < stamps.size(); ++i) {
     const UndoRecord old = recordFor(workspace, stamps[i].first);
     fs.removeFile(old.oldPath);
     fs.removeFile(old.newPath);
   }
-  return moved;
 }
 
 }  // namespace tavisto

@@ -37,11 +37,15 @@ void completeInterruptedSwap(Workspace& workspace);
 void createUndoHistoryFolder(Workspace& workspace);
 
 /// Moves a record (either file of it that exists; the record in place when none is given)
-/// into the history folder under the present time, then removes the oldest records beyond
-/// kUndoHistorySize. Returns whether anything was moved; kept, when given, gets the paths it
-/// was moved to. Raises Error when a file cannot be moved; failed removals of old records are
-/// left for the next time.
+/// into the history folder under the present time. Returns whether anything was moved; kept,
+/// when given, gets the paths it was moved to. Raises Error when a file cannot be moved.
+/// Nothing is removed: a record kept by a run that then takes it back leaves the history as
+/// it was (see pruneUndoHistory).
 bool keepInUndoHistory(Workspace& workspace, UndoRecord* kept = nullptr);
 bool keepInUndoHistory(Workspace& workspace, const UndoRecord& record, UndoRecord* kept = nullptr);
+
+/// Removes the oldest records beyond kUndoHistorySize; failed removals are left for the next
+/// time. Never raises.
+void pruneUndoHistory(Workspace& workspace);
 
 }  // namespace tavisto

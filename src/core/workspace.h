@@ -66,8 +66,8 @@ struct Workspace {
   std::string lockFilePath() const { return inProgramFolder(kLockFile); }
   /// Where a rename run notes a move it is about to make (see Journal::noteInFlight).
   std::string inFlightPath() const { return inProgramFolder(kInFlight); }
-  /// Where the record in place is written anew, whole, before it replaces the one in place
-  /// (see settleInFlightNote).
+  /// Where a record is written anew, whole, before it replaces the one it folds a move into
+  /// (see settleInterruptedRun).
   std::string foldUndoOldPath() const { return inProgramFolder(kFoldUndoOld); }
   std::string foldUndoNewPath() const { return inProgramFolder(kFoldUndoNew); }
 

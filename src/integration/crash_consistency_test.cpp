@@ -219,9 +219,8 @@ TEST(CrashConsistencyTest, AKilledRunIsUndoneExactlyFromItsReservedJournal) {
     inFlightOnly += moved == static_cast<int>(news.size()) + 1 ? 1 : 0;
 
     // A move made but not recorded was noted in flight before it was made: the undo load
-    // takes every move made, and its run brings every file back. (Only the run's first move
-    // is made before its record is in place to note it.)
-    if (!folder.exists("~tmp_new.txt")) return;
+    // takes every move made, and its run brings every file back.
+    if (moved == 0) return;
     CoreOnDisk core(folder);
     Workspace& workspace = core.workspace;
     LoadUndoFiles(workspace);
@@ -266,6 +265,80 @@ TEST(CrashConsistencyTest, AKilledRunLoadedFromTheHistoryAfterTheNextRunComesBac
   }, [&] { return inFlightOnly >= 1; });
   EXPECT_GE(killedDuringTheRun, 3) << "the runs ended before they could be killed";
   EXPECT_GE(inFlightOnly, 1) << "no kill fell between a move and its record in " << killedDuringTheRun << " runs";
+}
+
+// The core's file system on the real disk, ending the process (as a kill would) right after
+// the first move it makes.
+class KilledAfterTheFirstMove : public RealFileSystem {
+ public:
+  int moveFile(const std::string& from, const std::string& to) override {
+    const int error = RealFileSystem::moveFile(from, to);
+    if (error == 0) ::_exit(0);
+    return error;
+  }
+};
+
+// A run killed between its very first move and that move's record, on the real disk, after an
+// earlier run: the undo load brings that file back (the earlier run's record kept in the
+// history), and so does the history item after a next run. Before the next run, the earlier
+// run's record is not lost either.
+TEST(CrashConsistencyTest, ARunKilledAfterItsFirstMoveIsItsOwnRecord) {
+  for (const bool nextRunFirst : {false, true}) {
+    SCOPED_TRACE(nextRunFirst ? "the next run, then the history item" : "the undo load");
+    TempFolder folder;
+    folder.makeFolder("files");
+    for (const char* name : {"a", "b", "x", "z"}) folder.write(std::string("files/") + name, name);
+    const auto rename = [&](Workspace& workspace, const std::vector<std::pair<std::string, std::string>>& rows) {
+      workspace.entries.setRowCount(static_cast<int>(rows.size()) + 1);
+      for (int row = 1; row <= static_cast<int>(rows.size()); ++row) {
+        workspace.entries.setCell(DIR_PATH, row, folder / "files/");
+        workspace.entries.setCell(FILE_NAME, row, rows[static_cast<std::size_t>(row - 1)].first);
+        workspace.entries.setCell(DIR_PATH_AFTER, row, folder / "files/");
+        workspace.entries.setCell(FILE_NAME_AFTER, row, rows[static_cast<std::size_t>(row - 1)].second);
+      }
+      return ExecuteRename(workspace);
+    };
+    {
+      CoreOnDisk earlier(folder);
+      ASSERT_EQ(rename(earlier.workspace, {{"z", "z2"}}), 0);
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      EntryList entries;
+      RecordingUserInterface ui;
+      ui.setOption(Option::ConfigConfilmNameEdit, true);
+      KilledAfterTheFirstMove fs;
+      Workspace workspace{entries, ui, fs, folder.path()};
+      rename(workspace, {{"a", "a2"}, {"b", "b2"}});
+      ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run was not killed after its first move";
+    ASSERT_TRUE(folder.exists("files/a2"));
+    ASSERT_TRUE(folder.exists("files/b"));
+
+    CoreOnDisk core(folder);
+    Workspace& workspace = core.workspace;
+    if (nextRunFirst) {
+      ASSERT_EQ(rename(workspace, {{"x", "x2"}}), 0);
+      const std::vector<UndoRecord> kept = listUndoHistory(workspace);
+      ASSERT_EQ(kept.size(), 2u);
+      LoadUndoFiles(workspace, kept[0]);
+    } else {
+      LoadUndoFiles(workspace);
+    }
+    ASSERT_EQ(workspace.entries.entryCount(), 1);
+    EXPECT_EQ(std::string(workspace.entries.cell(FILE_NAME, 1)), "a2");
+    ASSERT_EQ(ExecuteRename(workspace), 0);
+    EXPECT_EQ(folder.read("files/a"), "a");
+    EXPECT_FALSE(folder.exists("files/a2"));
+    // The earlier run's record is kept in the history.
+    const std::vector<UndoRecord> kept = listUndoHistory(workspace);
+    ASSERT_GE(kept.size(), 2u);
+    EXPECT_EQ(folder.read("undo/" + kept.back().stamp + "_new.txt"), folder / "files/z2\r\n");
+  }
 }
 
 // A file of the record in place that cannot be moved into the history (immutable, as chattr +i
@@ -411,7 +484,6 @@ TEST(CrashConsistencyTest, AKilledUndoRunIsUndoneFromTheHistory) {
 // temporary one or its new one), replaying the journal gives where every file is but at most
 // the one in flight, and an undo load and run brings every file back: a move of a cycle that
 // the kill kept out of the journal was noted as in flight, and the undo load finds it there.
-// (Only the run's very first move is made before its record is in place to note it.)
 TEST(CrashConsistencyTest, AKilledOrderSafeRunLeavesEveryFileOnceAndAnHonestJournal) {
   constexpr int kCycled = 20000;
   const std::string editor =
@@ -476,7 +548,6 @@ TEST(CrashConsistencyTest, AKilledOrderSafeRunLeavesEveryFileOnceAndAnHonestJour
       const std::string name = "files/f" + std::to_string(i);
       away += !folder.exists(name) || folder.read(name) != std::to_string(i);
     }
-    // The kill comes once the record is in place, after the run's first move.
     EXPECT_EQ(away, 0);
   }
   EXPECT_GE(killedDuringTheRun, 3) << "the runs ended before they could be killed";

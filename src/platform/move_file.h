@@ -17,9 +17,20 @@ namespace tavisto {
 ///   ".~tavisto-copy-..." is left, never a partial file under the target's name.
 /// - A target that is the source itself under another letter case (a case-insensitive file
 ///   system) is renamed in place, or through a temporary name in its folder
-///   (".~tavisto-move-...") where the file system cannot do it in one step.
+///   (".~tavisto-move-...") where the file system cannot do it in one step; killed between
+///   the two steps, finishInterruptedMove finds it there.
 /// A path holding a NUL byte names no file the system could reach: EINVAL.
 int moveFile(const std::string& from, const std::string& to);
+
+/// Finishes a move from one path to another that a kill cut between moveFile's steps, where
+/// what is left is the move's own, and changes nothing else:
+/// - both names for one file (neither a folder nor one spelling of the other): the link was
+///   made and the old name not yet removed; the old name goes, and the move is made;
+/// - neither path names anything and the entry lies under a temporary name of a case-only
+///   move from that path: it moves on to the target;
+/// - a reservation at the target (removeLeftReservation) while the source is still there:
+///   it goes, and the move is not made.
+void finishInterruptedMove(const std::string& from, const std::string& to);
 
 /// Removes the entry at path when it is a reservation that moveFile made and a kill left
 /// behind: an empty file or folder with the mark moveFile gives its reservations (a

@@ -34,7 +34,7 @@ int RealFileSystem::moveOnto(const std::string& from, const std::string& to) { r
 
 int RealFileSystem::movableError(const std::string& path) { return tavisto::movableError(path); }
 
-bool RealFileSystem::removeReservation(const std::string& path) { return removeLeftReservation(path); }
+void RealFileSystem::finishMove(const std::string& from, const std::string& to) { finishInterruptedMove(from, to); }
 
 int RealFileSystem::createFolder(const std::string& path) { return tavisto::createFolder(path); }
 

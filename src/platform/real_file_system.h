@@ -17,7 +17,7 @@ class RealFileSystem : public FileSystem {
   int moveFile(const std::string& from, const std::string& to) override;
   int moveOnto(const std::string& from, const std::string& to) override;
   int movableError(const std::string& path) override;
-  bool removeReservation(const std::string& path) override;
+  void finishMove(const std::string& from, const std::string& to) override;
   int createFolder(const std::string& path) override;
   int removeFile(const std::string& path) override;
   int syncFolder(const std::string& folder) override;

@@ -395,11 +395,13 @@ int MemoryFileSystem::movableError(const std::string& path) {
   return found == m_movingFaults.end() ? 0 : found->second;
 }
 
-bool MemoryFileSystem::removeReservation(const std::string& path) {
-  const auto found = m_nodes.find(physical(path, false));
-  if (found == m_nodes.end() || !found->second.reservation || !found->second.bytes->empty()) return false;
+void MemoryFileSystem::finishMove(const std::string& from, const std::string& to) {
+  const std::string source = physical(from, false);
+  const std::string target = physical(to, false);
+  if (source == target || find(source) == nullptr) return;
+  const auto found = m_nodes.find(target);
+  if (found == m_nodes.end() || !found->second.reservation || !found->second.bytes->empty()) return;
   m_nodes.erase(found);
-  return true;
 }
 
 int MemoryFileSystem::createFolder(const std::string& path) {

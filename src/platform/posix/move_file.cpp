@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+
 #include "core/path_parts.h"
 #include "platform/posix/move_file_steps.h"
 
@@ -15,6 +17,9 @@ namespace tavisto {
 namespace {
 
 int errorOf(int result) { return result == 0 ? 0 : errno; }
+
+// How many temporary names a case-only move tries before it gives up.
+constexpr int kTemporaryAttempts = 101;
 
 // The modification time a reservation is marked with: noon of 1 January 1980 in UTC, the
 // earliest day that every file system keeps (FAT and exFAT store local time, so the check
@@ -152,12 +157,27 @@ int moveInPlace(const std::string& from, const std::string& to, MoveCalls& calls
   return error;
 }
 
+std::string temporaryNameFor(const std::string& from, int attempt) {
+  // FNV-1a of the name: the same name and attempt always give the same temporary name, so
+  // that what a kill left can be found again from the move alone.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : namePart(from)) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  std::string name(folderPart(from));
+  name += ".~tavisto-move-";
+  constexpr char kDigits[] = "0123456789abcdef";
+  for (int digit = 60; digit >= 0; digit -= 4) name += kDigits[(hash >> digit) & 15];
+  name += '-';
+  name += std::to_string(attempt);
+  return name;
+}
+
 int moveThroughTemporary(const std::string& from, const std::string& to, MoveCalls& calls) {
-  const std::string stem = std::string(folderPart(from)) + ".~tavisto-move-" + std::to_string(::getpid()) + "-";
   for (int attempt = 0;; ++attempt) {
-    std::string temporary = stem + std::to_string(attempt);
+    std::string temporary = temporaryNameFor(from, attempt);
     int error = moveInPlace(from, temporary, calls);
-    if (error == EEXIST && attempt < 100) continue;
+    if (error == EEXIST && attempt < kTemporaryAttempts - 1) continue;
     if (error != 0) return error;
     error = moveInPlace(temporary, to, calls);
     if (error != 0) moveInPlace(temporary, from, calls);
@@ -183,6 +203,34 @@ int moveFile(const std::string& from, const std::string& to, MoveCalls& calls) {
 }
 
 int moveFile(const std::string& from, const std::string& to) { return moveFile(from, to, systemMoveCalls()); }
+
+void finishInterruptedMove(const std::string& from, const std::string& to) {
+  struct stat source;
+  struct stat target;
+  const bool sourceThere = ::lstat(from.c_str(), &source) == 0;
+  const bool targetThere = ::lstat(to.c_str(), &target) == 0;
+  if (sourceThere && targetThere) {
+    if (!isSame(source, target)) {
+      removeLeftReservation(to);
+      return;
+    }
+    // Two names of one file, neither a folder nor the other's spelling on a file system that
+    // folds case: the move's link was made and its removal of the old name was not.
+    const bool otherSpelling = folderPart(from) == folderPart(to) &&
+                               equalIgnoringCase(std::string(namePart(from)), std::string(namePart(to)));
+    if (!S_ISDIR(source.st_mode) && source.st_nlink >= 2 && !otherSpelling && from != to) ::unlink(from.c_str());
+    return;
+  }
+  if (sourceThere || targetThere) return;
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    const std::string temporary = temporaryNameFor(from, attempt);
+    struct stat left;
+    if (::lstat(temporary.c_str(), &left) == 0) {
+      moveInPlace(temporary, to);
+      return;
+    }
+  }
+}
 
 bool removeLeftReservation(const std::string& path) {
   struct stat info;

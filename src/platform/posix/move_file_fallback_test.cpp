@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/move_file.h"
 #include "platform/posix/move_file_steps.h"
@@ -268,6 +270,107 @@ TEST(MoveWithoutTheFlagTest, AReservationLeftByAKillIsRemovedAndNothingElse) {
     ASSERT_EQ(::utimensat(AT_FDCWD, (folder / name).c_str(), mark, 0), 0);
     EXPECT_FALSE(removeLeftReservation(folder / name)) << name;
     EXPECT_TRUE(folder.exists(name)) << name;
+  }
+}
+
+// Runs the step in a child process that a kill ends where the step's calls end it; fails the
+// test unless the child was ended there (status 0).
+void stopInChild(const std::function<void()>& step) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    step();
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the move was not stopped between its steps";
+}
+
+// Calls that end the process, as a kill would, right after the link of a move by link, or
+// before the second step of a move through a temporary name.
+class KilledCalls : public RefusingCalls {
+ public:
+  int link(const std::string& from, const std::string& to) override {
+    const int error = MoveCalls::link(from, to);
+    if (error == 0) ::_exit(0);
+    return error;
+  }
+  int renameNoReplace(const std::string& from, const std::string& to) override {
+    if (from.find(".~tavisto-move-") != std::string::npos) ::_exit(0);
+    return MoveCalls::renameNoReplace(from, to);
+  }
+};
+
+// A move that a kill cut between its steps is finished from what it left, which is the move's
+// own: both names of a file after the link (the old one goes), the entry under a case-only
+// move's temporary name (it moves on to the target), a marked reservation (it goes, and the
+// source stays). What the move did not leave stays as it is.
+TEST(MoveWithoutTheFlagTest, AMoveCutBetweenItsStepsIsFinishedFromWhatItLeft) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempFolder& folder)> stop;  // leaves the folder as a kill would
+    const char* to;
+    std::vector<std::string> after;                      // the names in the folder afterwards
+    const char* holdingData;                             // the name that holds "data" afterwards
+  };
+  const Case cases[] = {
+      {"a link made, the old name not yet removed",
+       [](const TempFolder& folder) {
+         stopInChild([&] {
+           KilledCalls calls;
+           moveByLink(folder / "from", folder / "to", calls);
+         });
+       },
+       "to", {"to"}, "to"},
+      {"a case-only move between its two steps",
+       [](const TempFolder& folder) {
+         stopInChild([&] {
+           KilledCalls calls;
+           moveThroughTemporary(folder / "from", folder / "FROM", calls);
+         });
+       },
+       "FROM", {"FROM"}, "FROM"},
+      {"a reservation made, the rename not",
+       [](const TempFolder& folder) {
+         stopInChild([&] {
+           RefusingCalls calls;
+           calls.refuseLinks = true;
+           calls.afterReservation = [](const std::string&) { ::_exit(0); };
+           moveByReservation(folder / "from", folder / "to", calls);
+         });
+       },
+       "to", {"from"}, "from"},
+      {"a move made whole", [](const TempFolder& folder) { ::rename((folder / "from").c_str(), (folder / "to").c_str()); },
+       "to", {"to"}, "to"},
+      {"a move never begun, an empty file of the user's at the target",
+       [](const TempFolder& folder) { folder.write("to", ""); }, "to", {"from", "to"}, "from"},
+      {"another file's temporary name, the move's own paths gone",
+       [](const TempFolder& folder) {
+         ::rename((folder / "from").c_str(), temporaryNameFor(folder / "other", 0).c_str());
+       },
+       "to", {fs::path(temporaryNameFor("other", 0)).filename().string()}, nullptr},
+      {"two hard links the user made of another file",
+       [](const TempFolder& folder) {
+         folder.write("x", "x");
+         ::link((folder / "x").c_str(), (folder / "y").c_str());
+       },
+       "y", {"from", "x", "y"}, "from"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    folder.write("from", "data");
+    c.stop(folder);
+    if (testing::Test::HasFatalFailure()) return;
+    finishInterruptedMove(folder / "from", folder / c.to);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.after);
+    if (c.holdingData != nullptr) {
+      EXPECT_EQ(folder.read(c.holdingData), "data");
+    }
   }
 }
 

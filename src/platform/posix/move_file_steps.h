@@ -60,14 +60,18 @@ int moveByReservation(const std::string& from, const std::string& to, MoveCalls&
 /// special file.
 int moveByCopy(const std::string& from, const std::string& to, MoveCalls& calls = systemMoveCalls());
 /// Two moves without replacing through a fresh temporary name in the source's folder
-/// (".~tavisto-move-" and a number), for a case-only change that the file system cannot make
-/// in one step. When the second step fails the entry is put back under its old name; should
-/// even that fail, it stays under the temporary name, never lost.
+/// (temporaryNameFor), for a case-only change that the file system cannot make in one step.
+/// When the second step fails the entry is put back under its old name; should even that
+/// fail, it stays under the temporary name, never lost, where finishInterruptedMove finds it.
 int moveThroughTemporary(const std::string& from, const std::string& to,
                          MoveCalls& calls = systemMoveCalls());
 /// Whether both paths name one directory entry (same device and inode, and no other hard
 /// link could make them two names), as a case-only rename on a case-insensitive file system.
 bool isSameEntry(const std::string& from, const std::string& to);
+/// The temporary name in from's folder that moveThroughTemporary tries at the given attempt
+/// (from 0): ".~tavisto-move-", sixteen hexadecimal digits that depend on from's name alone,
+/// "-" and the attempt.
+std::string temporaryNameFor(const std::string& from, int attempt);
 /// Whether two names are the same but for letter case (UTF-8; bytes that are not valid
 /// UTF-8 must be equal).
 bool equalIgnoringCase(const std::string& a, const std::string& b);
