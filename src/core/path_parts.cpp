@@ -20,6 +20,10 @@ std::string_view namePart(std::string_view path) {
   return path.substr(last + 1);
 }
 
+bool liesIn(std::string_view path, std::string_view folder) {
+  return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == kDelimiter;
+}
+
 std::string withTrailingDelimiter(std::string_view path) {
   std::string result(path);
   if (result.empty() || result.back() != kDelimiter) result += kDelimiter;

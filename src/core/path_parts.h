@@ -17,6 +17,8 @@ inline constexpr std::size_t kLongestPath = 4096;
 std::string_view folderPart(std::string_view path);
 /// Everything after the last '/'; the whole path when there is none.
 std::string_view namePart(std::string_view path);
+/// Whether path lies inside folder (given without its trailing '/'), as bytes.
+bool liesIn(std::string_view path, std::string_view folder);
 /// The path with a '/' appended unless it already ends with one ("/" stays "/").
 std::string withTrailingDelimiter(std::string_view path);
 /// The path made absolute without asking the file system: a relative path is taken in

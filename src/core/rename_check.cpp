@@ -1,9 +1,11 @@
 #include "core/rename_check.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "core/holder_walk.h"
+#include "core/path_parts.h"
 #include "core/row_index.h"
 
 namespace tavisto {
@@ -95,6 +97,23 @@ void RenameCheck::indexByBytes() {
   }
 }
 
+void RenameCheck::markIntoItself() {
+  m_intoItself.assign(m_kinds.size(), 0);
+  std::string from;
+  std::string to;
+  for (int row : m_movers) {
+    const SplitPath oldPath = m_plan.oldPath(row);
+    const SplitPath newPath = m_plan.newPath(row);
+    // Only a longer new path that starts with the old folder can lie inside the old path.
+    if (newPath.size() <= oldPath.size() || !newPath.folder.starts_with(oldPath.folder)) continue;
+    from.clear();
+    oldPath.appendTo(from);
+    to.clear();
+    newPath.appendTo(to);
+    m_intoItself[at(row)] = liesIn(to, from) ? 1 : 0;
+  }
+}
+
 void RenameCheck::indexByIdentity() {
   // A moving row's file is known by its device and number, so that two spellings of one file
   // (on a case-folding file system, or through a link in the folder path) are one file.
@@ -175,6 +194,7 @@ RowCheck RenameCheck::moveKind(std::size_t mover) const {
 void RenameCheck::classifyInRowOrder() {
   std::vector<unsigned char> inCycle;
   markCycles(inCycle);
+  markIntoItself();
   // The rows in row order, as the run will meet them: a row's move succeeds when its file is
   // still there and its new path is free at its turn.
   std::vector<unsigned char> moves(m_kinds.size(), 0);
@@ -188,6 +208,7 @@ void RenameCheck::classifyInRowOrder() {
     const int holder = m_holder[at(row)];
     RowFindings found = diskFindings(i);
     found.addIf(sameSource != row && moves[at(sameSource)], RowCheck::SourceMovedEarlier);
+    found.addIf(m_intoItself[at(row)] != 0 && inCycle[at(row)] == 0, RowCheck::IntoItself);
     found.addIf(targets.find(toHash, [&](int other) { return m_plan.newPath(other) == to; }) != 0, RowCheck::DuplicateTarget);
     found.addIf(inCycle[at(row)] != 0, RowCheck::Cycle);
     found.addIf(holder > row, RowCheck::ChainOrder);
@@ -204,12 +225,22 @@ void RenameCheck::classifyInRowOrder() {
 void RenameCheck::classifyInSafeOrder() {
   // First what each row shows on its own: of two rows with one file or one new path, the
   // earlier one in row order takes it (a row that cannot move claims no new path).
+  markIntoItself();
+  // A row into itself moves only in a cycle, whose moves take its paths along; the cycles are
+  // looked for only when there is such a row.
+  std::vector<unsigned char> inCycle;
+  if (std::find(m_intoItself.begin(), m_intoItself.end(), 1) != m_intoItself.end()) {
+    markCycles(inCycle);
+  } else {
+    inCycle.assign(m_kinds.size(), 0);
+  }
   RowIndex targets(m_movers.size());
   for (std::size_t i = 0; i < m_movers.size(); ++i) {
     const int row = m_movers[i];
     const SplitPath to = m_plan.newPath(row);
     RowFindings found = diskFindings(i);
     found.addIf(m_sameSource[at(row)] != row, RowCheck::SourceMovedEarlier);
+    found.addIf(m_intoItself[at(row)] != 0 && inCycle[at(row)] == 0, RowCheck::IntoItself);
     found.addIf(found.none() && targets.add(m_newHashes[i], row, [&](int other) { return m_plan.newPath(other) == to; }) != row,
                 RowCheck::DuplicateTarget);
     found.addIf(m_holder[at(row)] < 0, RowCheck::TargetExists);

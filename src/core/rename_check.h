@@ -76,6 +76,7 @@ class RenameCheck {
   void markCycles(std::vector<unsigned char>& inCycle) const;
   void indexByBytes();
   void indexByIdentity();
+  void markIntoItself();
   std::size_t moverIndex(int row) const;
   std::size_t at(int row) const { return static_cast<std::size_t>(row); }
 
@@ -87,6 +88,9 @@ class RenameCheck {
   // earlier), and the moving row whose file is at its new path (0: none, -1: a file of no row).
   std::vector<int> m_sameSource;
   std::vector<int> m_holder;
+  // Per row: whether its new path lies inside its old path, where only the moves of a cycle
+  // can take it (they take its paths along as its folder moves).
+  std::vector<unsigned char> m_intoItself;
   std::vector<std::uint64_t> m_newHashes;  // per moving row, the hash of its new path
   std::vector<DiskFacts> m_facts;  // per moving row, in the order of m_movers
   std::optional<OwnPlaces> m_ownPlaces;  // while the disk is looked at

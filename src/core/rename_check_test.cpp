@@ -241,6 +241,21 @@ TEST_F(RenameCheckTest, FoldersEditedAddMissingFoldersAndCopies) {
   EXPECT_EQ(fromList[1], K::Rename) << "a copy shows only on the disk";
 }
 
+// A folder cannot go inside itself, whichever order the run moves in (an undo can ask for it,
+// where a run moved a folder into a folder that was inside it); a name that merely starts with
+// the folder's name is another folder.
+TEST_F(RenameCheckTest, AFolderIntoItselfFailsWithTheOptionOnAndOff) {
+  ui.setOption(Option::ConfigNoDirEdit, true);
+  for (const bool orderSafe : {false, true}) {
+    SCOPED_TRACE(orderSafe ? "order-safe" : "in row order");
+    ui.setOption(Option::OrderSafeRename, orderSafe);
+    setRows({{"/f/", "sub", "/f/sub/in/", "sub"}, {"/f/", "su", "/f/sub/", "su"}, {"/f/", "a", "/f/a/", "a"}});
+    const auto [fromList, withDisk] = check({"/f/sub", "/f/sub/in/x", "/f/su", "/f/a", "/f/a/x"});
+    EXPECT_EQ(fromList, (std::vector<K>{K::IntoItself, K::Rename, K::IntoItself}));
+    EXPECT_EQ(withDisk, (std::vector<K>{K::IntoItself, K::Rename, K::IntoItself}));
+  }
+}
+
 // A row that several kinds fit takes the first in the kinds' order, whichever order the run
 // moves in: a second row of one file whose new folder is missing, and a swap whose first row
 // also meets a file that moves later.

@@ -60,11 +60,6 @@ bool confirmed(Workspace& workspace, const RenamePlan& plan) {
   return workspace.ui.get().askOkCancel(confirmation(*shown), translate("RenameRun", "ファイル名更新確認"), DefaultAnswer::Ok);
 }
 
-// Whether path lies inside folder (given without its trailing '/').
-bool liesIn(std::string_view path, std::string_view folder) {
-  return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
-}
-
 // Marks the moves whose old path is a folder that another path of the moves lies in.
 std::vector<unsigned char> foldersOfOthers(const std::vector<Journal::Move>& moves) {
   std::unordered_map<std::string_view, std::size_t> bySource;

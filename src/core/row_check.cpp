@@ -47,6 +47,8 @@ std::string rowCheckText(RowCheck kind) {
       return translate("RowCheck", "前の行で同じファイルを変更します");
     case RowCheck::TargetFolderMissing:
       return translate("RowCheck", "変更後のフォルダがありません");
+    case RowCheck::IntoItself:
+      return translate("RowCheck", "フォルダをそれ自身の中へは移動できません");
     case RowCheck::DuplicateTarget:
       return translate("RowCheck", "他の行と同じ変更後の名前です");
     case RowCheck::ChainOrder:

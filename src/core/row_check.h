@@ -24,6 +24,7 @@ enum class RowCheck : unsigned char {
   SourceMissing,        // nothing at the old path
   SourceMovedEarlier,   // an earlier row moves the same file away
   TargetFolderMissing,  // the new path's folder does not exist
+  IntoItself,           // the new path lies inside the old path (outside a cycle)
   DuplicateTarget,      // an earlier row moves another file to the same new path
   Cycle,                // rows that trade names among themselves (a swap, a→b→c→a)
   ChainOrder,           // the new path is the file of a row that moves later

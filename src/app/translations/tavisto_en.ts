@@ -285,6 +285,10 @@ Settings file: %4</translation>
         <translation>The new folder does not exist</translation>
     </message>
     <message>
+        <source>フォルダをそれ自身の中へは移動できません</source>
+        <translation>A folder cannot be moved into itself</translation>
+    </message>
+    <message>
         <source>他の行と同じ変更後の名前です</source>
         <translation>Another row has the same new name</translation>
     </message>
