@@ -57,6 +57,7 @@ class Host : public EditorHost {
   std::string currentEditorPath() const override { return editorPath; }
   void updateEditorHistory() override {}
   void closeMainWindow() override {}
+  void handleEventsUntilReadable(int descriptor, int milliseconds) override { waitUntilReadable(descriptor, milliseconds); }
   std::string editorPath;
 };
 

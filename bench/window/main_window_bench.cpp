@@ -9,6 +9,8 @@
 //               input within 50 ms)
 //   refresh_ms  the first pass of the event loop after the step, which shows the new cells
 // BM_ScrollAndRepaint times a jump to the other end of the 100,000 rows and a full repaint.
+// BM_AnswerDuringTheEditorWait: how soon the window answers an event while the editor is
+// awaited (see there).
 //
 // BM_RenameRunInTheWindow times the whole rename run of 20,000 files through a window of its
 // own: the run as F5 starts it, then the event loop's pass that shows its end. Each iteration
@@ -51,11 +53,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/numbered_name.h"
 #include "bench/quiet_user_interface.h"
 #include "app/entry_table_model.h"
+#include "app/event_wait.h"
 #include "app/main_window.h"
 #include "app/session.h"
 #include "app/session_wiring.h"
@@ -66,6 +70,7 @@
 #include "core/rename_run.h"
 #include "core/undo_files.h"
 #include "core/workspace.h"
+#include "platform/process.h"
 #include "platform/real_file_system.h"
 
 namespace {
@@ -418,6 +423,45 @@ void BM_RenameRunInTheWindow(benchmark::State& state) {
   if (setup.failed) state.SkipWithError("a run failed to rename a file");
 }
 BENCHMARK(BM_RenameRunInTheWindow)->Iterations(kRunIterations)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// BM_AnswerDuringTheEditorWait: while the editor cycle waits for the editor's end, another
+// thread delivers an event every 37 ms (as an accessibility request or a key reaches the window
+// from its socket); the counters give the median and the longest delay from its delivery to its
+// handling. waits:1 is the program's wait, which handles events as they come
+// (handleEventsUntilReadable); waits:0 is a wait that sleeps 100 ms at a time between passes of
+// the event loop, for comparison.
+void BM_AnswerDuringTheEditorWait(benchmark::State& state) {
+  const bool handlesAsTheyCome = state.range(0) != 0;
+  constexpr int kEvents = 40;
+  constexpr auto kSpacing = std::chrono::milliseconds(37);
+  std::vector<double> delays;
+  for (auto _ : state) {
+    delays.clear();
+    QObject receiver;
+    std::thread sender([&] {
+      for (int i = 0; i < kEvents; ++i) {
+        std::this_thread::sleep_for(kSpacing);
+        const auto sent = std::chrono::steady_clock::now();
+        QMetaObject::invokeMethod(&receiver, [&delays, sent] {
+          delays.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
+        }, Qt::QueuedConnection);
+      }
+    });
+    while (static_cast<int>(delays.size()) < kEvents) {
+      if (handlesAsTheyCome) {
+        tavisto::handleEventsUntilReadable(-1, 100);
+      } else {
+        tavisto::waitUntilReadable(-1, 100);
+        QCoreApplication::processEvents();
+      }
+    }
+    sender.join();
+  }
+  std::sort(delays.begin(), delays.end());
+  state.counters["median_ms"] = delays[delays.size() / 2];
+  state.counters["max_ms"] = delays.back();
+}
+BENCHMARK(BM_AnswerDuringTheEditorWait)->ArgName("waits")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -95,6 +95,9 @@ void MainWindow::createControls(EntryTableModel& model) {
   m_grid->setObjectName("stgMain");
   m_grid->setModel(&model);
   m_grid->setToolTip(tr("ここで変更した物も適用されます"));
+  m_grid->setAccessibleName(tr("ファイル一覧"));
+  m_grid->setAccessibleDescription(
+      tr("1行に1つのファイルかフォルダ: 変更前のフォルダと名前、変更後のフォルダと名前、結果。ここで変更した物も適用されます"));
   m_grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
   m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
   m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -113,11 +116,13 @@ void MainWindow::createControls(EntryTableModel& model) {
   m_editorPath = new EditorPathBox(this);
   m_status = new StatusLine(this);
   m_status->setObjectName("stbMain");
+  m_status->setAccessibleName(tr("状態"));
   auto* statusBar = new QStatusBar(this);
   statusBar->setSizeGripEnabled(false);
   statusBar->addWidget(m_status, 1);
   m_checkSummary = new QLabel(this);
   m_checkSummary->setObjectName("lblCheckSummary");
+  m_checkSummary->setAccessibleName(tr("変更前の確認"));
   statusBar->addPermanentWidget(m_checkSummary);
 
   auto* groupLayout = new QVBoxLayout(m_optionGroup);

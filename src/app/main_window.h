@@ -93,6 +93,7 @@ class MainWindow : public QMainWindow, public SessionWindow {
   // EditorHost (closeMainWindow() is the close handling's)
   std::string currentEditorPath() const override;
   void updateEditorHistory() override;
+  void handleEventsUntilReadable(int descriptor, int milliseconds) override;
 
   // SessionWindow
   void showCheckSummary(std::string_view summary) override;

@@ -9,6 +9,7 @@
 #include "app/editor_path_box.h"
 #include "app/entry_table_model.h"
 #include "app/error_box.h"
+#include "app/event_wait.h"
 #include "app/main_window.h"
 #include "app/modal_boxes.h"
 #include "app/status_line.h"
@@ -60,6 +61,10 @@ bool MainWindow::option(Option which) const { return optionItem(which)->isChecke
 std::string MainWindow::currentEditorPath() const { return m_editorPath->path(); }
 
 void MainWindow::updateEditorHistory() { m_editorPath->bringPathToTop(); }
+
+void MainWindow::handleEventsUntilReadable(int descriptor, int milliseconds) {
+  tavisto::handleEventsUntilReadable(descriptor, milliseconds);
+}
 
 void MainWindow::showCheckSummary(std::string_view summary) { m_checkSummary->setText(fromUtf8Text(summary)); }
 

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "app/entry_table_model.h"
+#include "app/event_wait.h"
 #include "app/rename_check_runner.h"
 #include "app/session_window.h"
 #include "core/edit_file.h"
@@ -48,6 +49,9 @@ class NoWindow : public SessionWindow {
   std::string currentEditorPath() const override { return {}; }
   void updateEditorHistory() override {}
   void closeMainWindow() override {}
+  void handleEventsUntilReadable(int descriptor, int milliseconds) override {
+    tavisto::handleEventsUntilReadable(descriptor, milliseconds);
+  }
   void showCheckSummary(std::string_view) override {}
   void showError(std::string_view) override {}
   int chooseUndoRecord(const std::vector<UndoChoice>&) override { return -1; }

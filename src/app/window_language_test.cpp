@@ -1,5 +1,6 @@
 // The window in each language the program speaks: the menus, the controls and what a rename
 // cycle says, in Japanese exactly as written (the C locale) and in English (an English locale).
+#include <QAccessible>
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
@@ -102,6 +103,7 @@ TEST_F(WindowLanguageTest, MenusAndControlsSpeakTheLanguage) {
   const Bilingual browse{"参照(&B)...", "&Browse..."};
   const Bilingual editorLabel{"利用するエディタのフルパス(&A)", "Full p&ath of the editor to use"};
   const Bilingual gridTip{"ここで変更した物も適用されます", "Changes made here are applied too"};
+  const Bilingual gridName{"ファイル一覧", "File list"};
 
   for (const UserLocale& language : kLocales) {
     SCOPED_TRACE(language.name);
@@ -126,6 +128,11 @@ TEST_F(WindowLanguageTest, MenusAndControlsSpeakTheLanguage) {
     EXPECT_EQ(window->findChild<QPushButton*>("cmdBrowse")->text().toStdString(), browse.in(language));
     EXPECT_EQ(window->findChild<QLabel*>("lblEditerPath")->text().toStdString(), editorLabel.in(language));
     EXPECT_EQ(window->grid()->toolTip().toStdString(), gridTip.in(language));
+    // What a screen reader says of the grid, through the accessibility interface it reads.
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(window->grid());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->text(QAccessible::Name).toStdString(), gridName.in(language));
+    EXPECT_FALSE(grid->text(QAccessible::Description).isEmpty());
     if (!language.english) continue;
     // Nothing the English window shows is left in Japanese, whatever a later change adds.
     for (const QAction* action : window->findChildren<QAction*>()) {
@@ -136,6 +143,8 @@ TEST_F(WindowLanguageTest, MenusAndControlsSpeakTheLanguage) {
     }
     for (const QWidget* widget : window->findChildren<QWidget*>()) {
       EXPECT_FALSE(holdsJapanese(widget->toolTip())) << widget->toolTip().toStdString();
+      EXPECT_FALSE(holdsJapanese(widget->accessibleName())) << widget->accessibleName().toStdString();
+      EXPECT_FALSE(holdsJapanese(widget->accessibleDescription())) << widget->accessibleDescription().toStdString();
       if (auto* label = qobject_cast<const QLabel*>(widget)) {
         EXPECT_FALSE(holdsJapanese(label->text())) << label->text().toStdString();
       }

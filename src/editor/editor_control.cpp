@@ -52,11 +52,12 @@ void EditorControl::RunEditorCycle() {
 
   m_workspace.runState = rsNormal;
   ui.setStatusText(translate("EditorControl", "エディタの終了を待機中..."));
-  // The run-state word counts only after a poll that timed out: an editor that ended in
-  // the meantime is read back even when a stop came just before.
-  while (!editor.waitFor(kPollMilliseconds)) {
+  // The window handles its events as they come while the editor runs; the run-state word is
+  // read after every wait that did not see the end, at least every poll's time: an editor that
+  // ended in the meantime is read back even when a stop came just before.
+  while (!editor.waitFor(0)) {
     if (m_workspace.runState > rsNoSave) return;
-    ui.processEvents();
+    m_host->handleEventsUntilReadable(editor.endDescriptor(), kPollMilliseconds);
   }
   if (m_latestEditorPid == editor.pid()) m_latestEditorPid = 0;
   afterEditorEnded();

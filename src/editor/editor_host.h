@@ -17,6 +17,10 @@ class EditorHost {
   /// saves the settings when the run-state word is rsNormal, asks the editor to close and
   /// sets rsClosing). Its errors pass to the caller.
   virtual void closeMainWindow() = 0;
+  /// Handles the window's events as they come, so that keys and accessibility requests are
+  /// answered at once, until the descriptor becomes readable (the editor has ended) or the
+  /// time is up; a descriptor of -1 waits the whole time.
+  virtual void handleEventsUntilReadable(int descriptor, int milliseconds) = 0;
 };
 
 }  // namespace tavisto

@@ -33,6 +33,11 @@ class ChildProcess {
   /// Whether an earlier wait has seen the end.
   bool hasEnded() const { return m_ended; }
 
+  /// A descriptor that becomes readable once the child has ended, for an event loop to watch
+  /// beside its own; -1 where the system gives none (then waitFor looks every 100 ms). It stays
+  /// the child's for as long as this object lives.
+  int endDescriptor() const { return static_cast<int>(m_waitHandle); }
+
   /// For tests and benchmarks: when not allowed, waits look and sleep in turn, as where the
   /// system gives no handle to wait on a child with (a Linux kernel without pidfd).
   static void setPidfdAllowed(bool allowed);
@@ -45,5 +50,9 @@ class ChildProcess {
   bool m_ended = false;
   bool m_reaped = false;
 };
+
+/// Sleeps until the descriptor is readable or the time passes; a descriptor of -1 sleeps the
+/// whole time. Interrupted by a signal, it goes on sleeping.
+void waitUntilReadable(int descriptor, int milliseconds);
 
 }  // namespace tavisto

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/event_wait.h"
 #include "app/session_window.h"
 
 namespace tavisto {
@@ -37,6 +38,9 @@ class FakeSessionWindow : public SessionWindow {
   void closeMainWindow() override {
     ++closes;
     if (onClose) onClose();
+  }
+  void handleEventsUntilReadable(int descriptor, int milliseconds) override {
+    tavisto::handleEventsUntilReadable(descriptor, milliseconds);
   }
 
   // SessionWindow

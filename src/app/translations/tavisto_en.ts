@@ -416,6 +416,22 @@ Settings file: %4</translation>
         <translation>Changes made here are applied too</translation>
     </message>
     <message>
+        <source>ファイル一覧</source>
+        <translation>File list</translation>
+    </message>
+    <message>
+        <source>1行に1つのファイルかフォルダ: 変更前のフォルダと名前、変更後のフォルダと名前、結果。ここで変更した物も適用されます</source>
+        <translation>One file or folder a row: its folder and name before, its folder and name after, and the result. Changes made here are applied too</translation>
+    </message>
+    <message>
+        <source>状態</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>変更前の確認</source>
+        <translation>Check before renaming</translation>
+    </message>
+    <message>
         <source>基本的な設定</source>
         <translation>Basic settings</translation>
     </message>

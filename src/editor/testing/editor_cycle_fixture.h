@@ -18,6 +18,7 @@
 #include "core/workspace.h"
 #include "editor/editor_control.h"
 #include "editor/editor_host.h"
+#include "platform/process.h"
 #include "platform/real_file_system.h"
 #include "platform/testing/display_variable.h"
 #include "platform/testing/process_state.h"
@@ -37,6 +38,10 @@ class FakeEditorHost : public EditorHost {
   void closeMainWindow() override {
     closeRunStates.push_back(m_workspace.runState);
     if (onClose) onClose();
+  }
+  void handleEventsUntilReadable(int descriptor, int milliseconds) override {
+    m_workspace.ui.get().processEvents();
+    waitUntilReadable(descriptor, milliseconds);
   }
 
   std::string editorPath;

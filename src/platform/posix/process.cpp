@@ -163,4 +163,17 @@ bool ChildProcess::waitFor(int milliseconds) {
   }
 }
 
+void waitUntilReadable(int descriptor, int milliseconds) {
+  if (descriptor < 0) {
+    sleepMilliseconds(milliseconds);
+    return;
+  }
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    pollfd entry{descriptor, POLLIN, 0};
+    const int ready = poll(&entry, 1, static_cast<int>(millisecondsUntil(deadline)));
+    if (ready >= 0 || errno != EINTR) return;
+  }
+}
+
 }  // namespace tavisto
