@@ -39,6 +39,7 @@ void EditorControl::RunEditorCycle() {
   m_host->updateEditorHistory();
   m_latestEditorPid = editor.pid();
   m_latestEditorStart = processStartTime(editor.pid());
+  m_latestEditorInTerminal = runsInTerminal(*words);
 
   // The readiness wait: until the editor shows its window, ends, or the time is up. The
   // window's events are handled meanwhile, as in the wait for the editor's end, so an editor
@@ -48,6 +49,7 @@ void EditorControl::RunEditorCycle() {
   if (WindowId window = findProcessWindow(editor.pid()); window != 0) {
     m_editorWindow = window;
     m_editorWindowPid = editor.pid();
+    m_editorWindowInTerminal = m_latestEditorInTerminal;
   }
 
   m_workspace.runState = rsNormal;
@@ -91,11 +93,11 @@ void EditorControl::closeEditorWindow() {
   } done{m_closingEditor};
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseMilliseconds);
 
-  if (m_editorWindow != 0 && requestWindowClose(m_editorWindow, m_editorWindowPid)) return;
+  if (m_editorWindow != 0 && !m_editorWindowInTerminal && requestWindowClose(m_editorWindow, m_editorWindowPid)) return;
   // An editor whose wait stopped early may have ended since, and its id may name another
   // process by now.
   const int pid = m_latestEditorPid;
-  if (pid == 0 || processStartTime(pid) != m_latestEditorStart) return;
+  if (pid == 0 || m_latestEditorInTerminal || processStartTime(pid) != m_latestEditorStart) return;
   if (requestWindowClose(findProcessWindow(pid), pid)) return;
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   if (left.count() <= 0) return;

@@ -46,7 +46,9 @@ class EditorControl {
   /// editor's own connection to the session bus. The latest editor counts only while it
   /// runs. The step ends at most kCloseMilliseconds after it began, the window's events
   /// handled while it waits for the bus; a close step started inside those events does
-  /// nothing. Nothing when there is no editor to ask, or it offers none of these.
+  /// nothing. Nothing when there is no editor to ask, or it offers none of these, and never
+  /// for an editor run in a terminal (runsInTerminal), which the terminal's close would end
+  /// without letting it ask about unsaved edits.
   void closeEditorWindow();
 
   /// The window of the latest editor whose window was found; 0 until one is. Never cleared.
@@ -59,10 +61,12 @@ class EditorControl {
   EditorHost* m_host;  // never null
   WindowId m_editorWindow = 0;
   int m_editorWindowPid = 0;  // the process that owned m_editorWindow when it was found
+  bool m_editorWindowInTerminal = false;  // m_editorWindow is a terminal's that runs the editor
   // The latest editor started; 0 once a wait has seen it end (its id may then name another
   // process). An editor whose wait stopped early keeps it, and its start tells it apart.
   int m_latestEditorPid = 0;
   std::uint64_t m_latestEditorStart = 0;
+  bool m_latestEditorInTerminal = false;
   bool m_closingEditor = false;  // a close step is under way
 };
 

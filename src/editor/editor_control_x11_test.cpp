@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +148,74 @@ TEST_F(EditorCycleOnX11, TheCloseReachesTheRealWindowBesideAHiddenLeader) {
 
   EXPECT_TRUE(closed);
   EXPECT_EQ(afterNames(), (Strings{"closed-a"}));
+}
+
+// An editor run in a terminal (here the tiny X11 editor under the name xterm, started as
+// "xterm -e vi" starts vi) gets no close request: the terminal would end the editor without
+// letting it ask about unsaved edits. The same editor under its own name is asked (above).
+TEST_F(EditorCycleOnX11, AnEditorInATerminalIsLeftRunning) {
+  const std::string terminal = script("xterm", "echo $$ > \"$0.pid\"\nexec \"" TAVISTO_X11_TEST_EDITOR
+                                               "\" \"$f\"\n");
+  endAfterTest(terminal);
+  setEntries({"a"});
+  ui.setOption(Option::ConfigQuitEditorQuit, true);
+  host.editorPath = "'" + terminal + "' -e vi";
+  bool closed = false;
+  onPoll = [&] {
+    if (!inEndWait() || closed) return;
+    closed = true;
+    ASSERT_NE(control.editorWindow(), 0u);
+    host.closeMainWindow();
+    // The editor handles its events in order: had the close request come, it would have
+    // ended before it answers.
+    EXPECT_TRUE(answersPing(control.editorWindow())) << "the terminal was asked to close";
+  };
+
+  control.RunEditorCycle();
+
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(isRunning(StoppableEditor{terminal}.pid())) << "the editor has ended";
+}
+
+// Runs xdotool on the test display with the arguments; whether it ended with status 0.
+bool xdotool(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words{"xdotool"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  ChildProcess tool;
+  return tool.start(words) == 0 && tool.waitFor(10000);
+}
+
+// The real xterm with vi, as Debian has them: the program's close leaves the terminal running,
+// and vi still takes the user's keys and saves the edit.
+TEST_F(EditorCycleOnX11, ARealXtermWithViIsLeftRunningAndKeepsTheEdit) {
+  for (const char* needed : {"/usr/bin/xterm", "/usr/bin/vi", "/usr/bin/xdotool"}) {
+    if (!std::filesystem::exists(needed)) GTEST_SKIP() << "needs " << needed << " (scripts/setup-packages)";
+  }
+  setEntries({"a"});
+  ui.setOption(Option::ConfigQuitEditorQuit, true);
+  host.editorPath = "xterm -e vi";
+  WindowId terminal = 0;
+  onPoll = [&] {
+    if (!inEndWait() || terminal != 0) return;
+    terminal = control.editorWindow();
+    ASSERT_NE(terminal, 0u) << "the terminal's window was not found";
+    host.closeMainWindow();
+  };
+
+  control.RunEditorCycle();
+
+  ASSERT_NE(terminal, 0u);
+  // The user goes on in vi: appends x to the line, saves and quits.
+  const std::string window = std::to_string(terminal);
+  ASSERT_TRUE(xdotool({"windowfocus", "--sync", window, "type", "Ax"})) << "the terminal is gone";
+  ASSERT_TRUE(xdotool({"key", "Escape"}));
+  ASSERT_TRUE(xdotool({"type", ":wq"}));
+  ASSERT_TRUE(xdotool({"key", "Return"}));
+  std::string edited;
+  for (int i = 0; i < 500 && (edited = program.read("~tmp.txt")) != "ax\r\n"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(edited, "ax\r\n") << "vi did not save the edit";
 }
 
 TEST_F(EditorCycleOnX11, NoWindowFoundNothingClosed) {
