@@ -255,12 +255,14 @@ TEST_F(MainWindowTest, CommandsWaitForARunningStepButExitsDoNot) {
   auto loading = [this] { return window->statusText().startsWith("ドロップされたファイルを読み込み中..."); };
   auto inStep = [this] { return session->workspace().stepsRunning > 0; };
 
-  // The user's keys, at the first time the window handles events while the files load; at
-  // every later time while a step runs, a look whether a command ran.
+  // The user's keys, at the first time the window handles events while the files load. A
+  // command that runs shows its box: F8's error with no step running, F5's question inside its
+  // own run's step only.
   bool pressed = false;
   bool heldBack = false;
-  int looksInStep = 0;
   int ranInStep = 0;
+  onError = [&] { ranInStep += inStep() ? 1 : 0; };
+  onQuestion = [&] { ranInStep += session->workspace().stepsRunning > 1 ? 1 : 0; };
   QTimer user;
   QObject::connect(&user, &QTimer::timeout, window.get(), [&] {
     if (!pressed && loading()) {
@@ -271,9 +273,6 @@ TEST_F(MainWindowTest, CommandsWaitForARunningStepButExitsDoNot) {
       press(Qt::Key_F8);
       press(Qt::Key_F5);
       heldBack = errors.empty() && questions.empty();
-    } else if (pressed && inStep()) {
-      ++looksInStep;
-      if (!errors.empty() || !questions.empty()) ++ranInStep;
     }
   });
   user.start(0);
@@ -283,7 +282,9 @@ TEST_F(MainWindowTest, CommandsWaitForARunningStepButExitsDoNot) {
   user.stop();
   ASSERT_TRUE(pressed) << "the window handled no events while the files loaded";
   EXPECT_TRUE(heldBack) << "a command ran at once, during the load";
-  EXPECT_EQ(ranInStep, 0) << "a command ran during a step, in " << looksInStep << " looks";
+  EXPECT_EQ(ranInStep, 0) << "a command ran during another step";
+  onError = nullptr;
+  onQuestion = nullptr;
   EXPECT_EQ(errors[0], "Undoファイルはまだありません (ファイル名を変更すると作られます)");  // F8 before any run
   EXPECT_EQ(session->entries().rowCount(), 3001);
 

@@ -66,7 +66,10 @@ class WindowFixture {
                         answers.erase(answers.begin());
                         return answer;
                       },
-                      [this](const std::string& message) { errors.push_back(message); }});
+                      [this](const std::string& message) {
+                        errors.push_back(message);
+                        if (onError) onError();
+                      }});
     activate();
   }
 
@@ -247,6 +250,8 @@ class WindowFixture {
   std::vector<QString> questions;
   std::vector<bool> answers;
   std::function<void()> onQuestion;  // runs as each recorded question is asked, before its answer
+  /// Runs when an error box comes up, after its text is recorded.
+  std::function<void()> onError;
   std::vector<std::string> errors;
   bool realBoxes = false;  // the window's own boxes, answered with keys, in place of the recording ones
 };

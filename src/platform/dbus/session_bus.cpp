@@ -33,6 +33,9 @@ constexpr int kMostDepth = 12;
 constexpr std::chrono::milliseconds kRequestReserve{300};
 // The longest the thread blocks on the bus before the work between looks runs.
 constexpr int kSliceMilliseconds = 20;
+// How long a program that took a quit request has to leave the bus before the next way of
+// asking is tried too.
+constexpr std::chrono::milliseconds kQuitShows{300};
 
 struct MessageUnref {
   void operator()(DBusMessage* message) const { dbus_message_unref(message); }
@@ -239,8 +242,9 @@ std::string childPath(const std::string& parent, const std::string& child) {
 
 // The connections' objects that offer a quit, found through introspection from "/" down.
 // Each answer is taken as it comes, so that a connection that never answers holds up no
-// other. The walk ends when nothing is left to ask, once an object offers the first way, or at
-// until (then with what it has found).
+// other. The walk ends when nothing is left to ask, once an object offers the first way and
+// the connections that offer it have no object left to ask (a program may offer the second
+// way beside the first), or at until (then with what it has found).
 QuitTargets findQuitTargets(Bus& bus, const std::vector<std::string>& names, Clock::time_point until) {
   struct Asked {
     ObjectOf object;
@@ -259,7 +263,15 @@ QuitTargets findQuitTargets(Bus& bus, const std::vector<std::string>& names, Clo
   for (const std::string& name : names) ask({name, "/"}, 0);
 
   QuitTargets targets;
-  while (!asked.empty() && targets[0].empty()) {
+  const auto walkGoesOn = [&] {
+    if (asked.empty()) return false;
+    if (targets[0].empty()) return true;
+    return std::any_of(asked.begin(), asked.end(), [&](const Asked& pending) {
+      return std::any_of(targets[0].begin(), targets[0].end(),
+                         [&](const ObjectOf& offering) { return offering.name == pending.object.name; });
+    });
+  };
+  while (walkGoesOn()) {
     bus.dispatch();
     std::vector<std::pair<ObjectOf, int>> children;
     for (auto it = asked.begin(); it != asked.end();) {
@@ -282,7 +294,7 @@ QuitTargets findQuitTargets(Bus& bus, const std::vector<std::string>& names, Clo
       it = asked.erase(it);
     }
     for (auto& [object, depth] : children) ask(std::move(object), depth);
-    if (!asked.empty() && targets[0].empty() && !bus.waitAWhile(until)) break;
+    if (walkGoesOn() && !bus.waitAWhile(until)) break;
   }
   return targets;
 }
@@ -322,6 +334,31 @@ std::vector<std::string> connectionsOf(Bus& bus, int pid) {
   return own;
 }
 
+// Waits until none of the connections is on the bus any more (the program has quit), at most
+// until the time given; whether they have all gone.
+bool connectionsGone(Bus& bus, const std::vector<std::string>& names, Clock::time_point until) {
+  for (;;) {
+    std::vector<Call> looks;
+    for (const std::string& name : names) {
+      const char* text = name.c_str();
+      looks.push_back(bus.call(kBusName, kBusPath, kBusName, "NameHasOwner", [text](DBusMessage* message) {
+        return dbus_message_append_args(message, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) != 0;
+      }));
+    }
+    std::vector<Call*> waiting;
+    for (Call& look : looks) waiting.push_back(&look);
+    if (!bus.waitFor(waiting)) return false;
+    bool gone = true;
+    for (Call& look : looks) {
+      Message reply = look.result();
+      const auto has = firstArgument<dbus_bool_t>(reply.get(), DBUS_TYPE_BOOLEAN);
+      gone = gone && has && !*has;
+    }
+    if (gone) return true;
+    if (!bus.waitAWhile(until)) return false;
+  }
+}
+
 }  // namespace
 
 bool requestQuitOverSessionBus(int pid, int timeoutMilliseconds, const std::function<void()>& betweenLooks) {
@@ -337,9 +374,15 @@ bool requestQuitOverSessionBus(int pid, int timeoutMilliseconds, const std::func
   const Clock::duration reserve = std::min<Clock::duration>((bus.deadline() - Clock::now()) / 3, kRequestReserve);
   const QuitTargets targets = findQuitTargets(bus, own, bus.deadline() - reserve);
   // An answer that accepts means the program took the request; without an answer in time,
-  // it has the request all the same.
+  // it has the request all the same. A program may answer a way and do nothing (kate takes
+  // the application's quit and stays): only its connections' going away shows that it quits,
+  // so while they stay, a little while after a taken request, the next way is asked too. (A
+  // program that asks whether to save stays as well; a second way then asks it once more, or
+  // is not offered.)
+  bool taken = false;
   for (std::size_t way = 0; way < kQuitCallCount; ++way) {
     const QuitCall& quitCall = kQuitCalls[way];
+    bool takenThisWay = false;
     for (const ObjectOf& object : targets[way]) {
       Call quit = bus.call(object.name.c_str(), object.path.c_str(), quitCall.interface,
                            quitCall.method, quitCall.addArguments);
@@ -348,10 +391,17 @@ bool requestQuitOverSessionBus(int pid, int timeoutMilliseconds, const std::func
         return true;
       }
       Message reply = quit.result();
-      if (reply && quitCall.accepted(reply.get())) return true;
+      if (reply && quitCall.accepted(reply.get())) {
+        takenThisWay = true;
+        break;
+      }
     }
+    taken = taken || takenThisWay;
+    if (!takenThisWay || way + 1 == kQuitCallCount || targets[way + 1].empty()) continue;
+    const Clock::time_point until = std::min(bus.deadline(), Clock::now() + kQuitShows);
+    if (connectionsGone(bus, own, until)) return true;
   }
-  return false;
+  return taken;
 }
 
 }  // namespace tavisto

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -115,6 +117,7 @@ TEST_F(SessionBusQuitOfAnEditor, ReachesTheEditorsOwnConnectionAndNoOtherProgram
   const Case cases[] = {
       {"org.freedesktop.Application", {}, true, false},
       {"org.kde.KMainWindow", {"--kde"}, true, false},
+      {"both, the application's quit taken and ignored, as kate does", {"--like-kate"}, true, false},
       {"nothing on the bus", {"--no-bus"}, false, false},
       {"beside a connection of its own that never answers", {"--silent-connection"}, true, false},
       {"the bus found in the runtime folder", {}, true, true},
@@ -139,6 +142,28 @@ TEST_F(SessionBusQuitOfAnEditor, ReachesTheEditorsOwnConnectionAndNoOtherProgram
     EXPECT_FALSE(bystander.waitFor(0)) << "another program was asked to quit";
     EXPECT_EQ(m_folder.read(file + "-bystander"), "a\n");
   }
+}
+
+// The real kate, as Debian has it, on Qt's offscreen platform with a home of the test's own: it
+// takes the application's quit request and stays, so only its main window's file_quit ends it.
+// The request is repeated until kate has put all its objects on the bus (a request that came
+// before may find only some of them).
+TEST_F(SessionBusQuitOfAnEditor, TheRealKateQuitsWhenAsked) {
+  if (!std::filesystem::exists("/usr/bin/kate")) GTEST_SKIP() << "needs kate (scripts/setup-packages)";
+  m_folder.write("names", "a\n");
+  const EnvironmentVariable platform("QT_QPA_PLATFORM", "offscreen");
+  const EnvironmentVariable home("HOME", m_folder.path().c_str());
+  const EnvironmentVariable config("XDG_CONFIG_HOME", (m_folder / "config").c_str());
+  const EnvironmentVariable data("XDG_DATA_HOME", (m_folder / "data").c_str());
+  const EnvironmentVariable cache("XDG_CACHE_HOME", (m_folder / "cache").c_str());
+  auto& kate = *m_editors.emplace_back(std::make_unique<ChildProcess>());
+  ASSERT_EQ(kate.start({"kate", "--block", m_folder / "names"}), 0);
+  bool ended = false;
+  for (int tries = 0; tries < 60 && !ended; ++tries) {
+    requestQuitOverSessionBus(kate.pid(), 1000);
+    ended = kate.waitFor(500);
+  }
+  EXPECT_TRUE(ended) << "kate did not quit when asked over the bus";
 }
 
 #endif
