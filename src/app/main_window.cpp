@@ -19,6 +19,7 @@
 #include "app/about_box.h"
 #include "app/editor_path_box.h"
 #include "app/entry_table_model.h"
+#include "app/fixed_slot.h"
 #include "app/status_line.h"
 #include "app/window_settings.h"
 #include "core/error.h"
@@ -116,13 +117,15 @@ void MainWindow::createControls(EntryTableModel& model) {
   m_editorPath = new EditorPathBox(this);
   m_status = new StatusLine(this);
   m_status->setObjectName("stbMain");
-  m_status->setAccessibleName(tr("状態"));
+  // A screen reader reads the label's text as its name; the description says what it is.
+  m_status->setAccessibleDescription(tr("状態"));
   auto* statusBar = new QStatusBar(this);
   statusBar->setSizeGripEnabled(false);
-  statusBar->addWidget(m_status, 1);
+  // Outside the layout, so that each new status text repaints the line and lays out nothing.
+  statusBar->addWidget(new FixedSlot(m_status, this), 1);
   m_checkSummary = new QLabel(this);
   m_checkSummary->setObjectName("lblCheckSummary");
-  m_checkSummary->setAccessibleName(tr("変更前の確認"));
+  m_checkSummary->setAccessibleDescription(tr("変更前の確認"));
   statusBar->addPermanentWidget(m_checkSummary);
 
   auto* groupLayout = new QVBoxLayout(m_optionGroup);

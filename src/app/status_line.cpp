@@ -13,6 +13,8 @@ StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {
   // A long text (the start text is one) takes a second line rather than being cut.
   setWordWrap(true);
   setMinimumHeight(2 * fontMetrics().lineSpacing());
+  // It paints its whole background, so a new text repaints the line alone, not what is behind.
+  setAutoFillBackground(true);
   m_pending.setSingleShot(true);
   m_pending.setTimerType(Qt::PreciseTimer);
   connect(&m_pending, &QTimer::timeout, this, &StatusLine::showPending);
