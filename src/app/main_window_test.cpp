@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "app/status_line.h"
+#include "app/testing/event_watcher.h"
 #include "app/testing/window_fixture.h"
 #include "editor/editor_control.h"
 
@@ -211,33 +212,18 @@ QStringList shownRowNumbers(QTableView* grid) {
 
 // A drop whose empty folder adds no row, the edit read back and the run after it, and an
 // undo load of fewer rows: each time every row shown is numbered from 1 in its place.
-// Counts the events of one type that reach a widget.
-class EventCounter : public QObject {
- public:
-  EventCounter(QWidget* widget, QEvent::Type type) : m_type(type) { widget->installEventFilter(this); }
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == m_type) ++count;
-    return false;
-  }
-
- private:
-  QEvent::Type m_type;
-};
 
 // A long step sets a status text per item (the rename run's counter): each is painted, and none
 // lays the window out anew, which would cost the step more than its moves. (Without that, each
 // text lays out the window once.)
 TEST_F(MainWindowTest, ANewStatusTextRepaintsTheLineAndLaysOutNothing) {
   start();
-  const EventCounter layouts(window.get(), QEvent::LayoutRequest);
+  const EventWatcher layouts(window.get(), QEvent::LayoutRequest);
   // The window lays itself out once as it comes up; the texts come after that.
   static_cast<void>(QTest::qWaitFor([&] { return layouts.count > 0; }, 5000));
   settle();
   const int before = layouts.count;
-  const EventCounter paints(window->statusLine(), QEvent::Paint);
+  const EventWatcher paints(window->statusLine(), QEvent::Paint);
   for (int i = 1; i <= 30; ++i) {
     window->setStatusText("ファイル名変更中... ( " + std::to_string(i * 1000) + " )");
     QTest::qWait(20);

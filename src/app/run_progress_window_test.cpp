@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/status_line.h"
+#include "app/testing/event_watcher.h"
 #include "app/testing/window_fixture.h"
 #include "core/entry_list.h"
 
@@ -25,23 +26,6 @@ namespace {
 
 constexpr int kFiles = 3000;
 constexpr const char* kDone = "  ○";
-
-// Calls back at every paint event of the object it watches.
-class PaintWatcher : public QObject {
- public:
-  PaintWatcher(QObject* watched, std::function<void()> painted) : m_painted(std::move(painted)) {
-    watched->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) m_painted();
-    return false;
-  }
-
- private:
-  std::function<void()> m_painted;
-};
 
 class RunProgressWindowTest : public ::testing::Test, public WindowFixture {
  protected:
@@ -78,11 +62,11 @@ class RunProgressWindowTest : public ::testing::Test, public WindowFixture {
 TEST_F(RunProgressWindowTest, TheCounterAndTheMarksArePaintedWhileTheRunGoes) {
   ASSERT_NO_FATAL_FAILURE(loadFilesToRename());
   std::vector<int> countersPainted;
-  const PaintWatcher statusPaints(window->statusLine(), [&] {
+  const EventWatcher statusPaints(window->statusLine(), QEvent::Paint, [&] {
     if (running()) countersPainted.push_back(counterOf(window->statusLine()->text()));
   });
   std::vector<int> marksAtGridPaints;
-  const PaintWatcher gridPaints(window->grid()->viewport(), [&] {
+  const EventWatcher gridPaints(window->grid()->viewport(), QEvent::Paint, [&] {
     if (running()) marksAtGridPaints.push_back(marksWritten());
   });
 

@@ -38,6 +38,8 @@ RenameCheck::RenameCheck(const RenamePlan& plan) : m_plan(plan) {
     if (m_actions[at(row)] == RowCheck::Rename) m_movers.push_back(row);
   }
   indexByBytes();
+  // Whether a row's new path lies inside its old path is the list's alone: found once.
+  markIntoItself();
   classify();
   m_complete = m_movers.empty();
 }
@@ -194,7 +196,6 @@ RowCheck RenameCheck::moveKind(std::size_t mover) const {
 void RenameCheck::classifyInRowOrder() {
   std::vector<unsigned char> inCycle;
   markCycles(inCycle);
-  markIntoItself();
   // The rows in row order, as the run will meet them: a row's move succeeds when its file is
   // still there and its new path is free at its turn.
   std::vector<unsigned char> moves(m_kinds.size(), 0);
@@ -225,7 +226,6 @@ void RenameCheck::classifyInRowOrder() {
 void RenameCheck::classifyInSafeOrder() {
   // First what each row shows on its own: of two rows with one file or one new path, the
   // earlier one in row order takes it (a row that cannot move claims no new path).
-  markIntoItself();
   // A row into itself moves only in a cycle, whose moves take its paths along; the cycles are
   // looked for only when there is such a row.
   std::vector<unsigned char> inCycle;
